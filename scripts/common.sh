@@ -1,0 +1,50 @@
+# Shared by the set-up scripts: the Debian packages the project needs and
+# a way to install only those that are missing.
+
+# To build and run the program.
+BUILD_PACKAGES=(
+    g++ cmake make pkg-config
+    qt6-base-dev libgtest-dev
+    libfluidsynth-dev fluid-soundfont-gm
+    fonts-liberation2
+)
+# To run the whole test suite: a private sound server with a null sink for the
+# test through the real audio path.
+TEST_PACKAGES=(
+    pulseaudio pulseaudio-utils
+)
+# To run the benchmarks next to the reference command-line renderer.
+BENCH_PACKAGES=(
+    libbenchmark-dev fluidsynth
+)
+
+ROOT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# install_packages NAME...: installs the named Debian packages that are not installed yet.
+install_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Instalando pacotes: ${missing[*]}"
+    local apt_opts=(-y -q --no-install-recommends -o DPkg::Lock::Timeout=300)
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install "${apt_opts[@]}" "${missing[@]}"
+}
+
+# configure_and_build DIR CMAKE-ARGS...: configures DIR once, then builds what changed.
+configure_and_build() {
+    local dir=$1
+    shift
+    cmake -S "$ROOT_DIR" -B "$dir" "$@"
+    cmake --build "$dir" -j "$JOBS"
+}

@@ -1,0 +1,150 @@
+#include "harmony/harmonic_field.h"
+#include "support/key_spellings.h"
+#include "support/recording_grid.h"
+
+#include <gtest/gtest.h>
+
+using namespace harmony;
+using testdata::RecordingGrid;
+using Row = std::vector<std::string>;
+
+namespace {
+
+const Row DiatonicHeader{"I", "", "ii", "", "iii", "IV", "", "V", "", "vi", "", "vii", "I"};
+const Row DominantsHeader{"V / IV", "", "V / V", "", "V / vi", "IV", "", "V", "", "V / ii", "", "vii", "I"};
+
+// The chord row as a textbook gives it: the triads on the seven degrees and the
+// octave, laid over the chromatic octave; the secondary dominants make the chords
+// on ii, iii and vi major.
+Row ExpectedChords(const testdata::KeySpelling& key, HarmonicView view)
+{
+    const bool dominants = view == HarmonicView::SecondaryDominants;
+    const std::string minor = dominants ? " Maior" : " Menor";
+    const auto& s = key.scale;
+    auto name = [](std::string_view note, const std::string& suffix) { return std::string(note) + suffix; };
+    return {name(s[0], " Maior"), "", name(s[1], minor), "", name(s[2], minor), name(s[3], " Maior"), "",
+            name(s[4], " Maior"), "", name(s[5], minor), "", name(s[6], " Dim."), name(s[0], " Maior")};
+}
+
+class HarmonicFieldTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FillNoteNames();
+        ResetKey();
+        WriteFirstHeader(grid);
+        grid.writes.clear();
+    }
+    void TearDown() override
+    {
+        ReleaseNoteNames();
+        ResetKey();
+    }
+
+    void ChooseKeyAndFill(int listPosition)
+    {
+        ChooseKey(listPosition);
+        FillHarmonicRow(grid);
+    }
+
+    RecordingGrid grid{HarmonicColCount, HarmonicRowCount};
+};
+
+TEST_F(HarmonicFieldTest, StartsWithTheDiatonicHeaderAndAnEmptyChordRow)
+{
+    EXPECT_EQ(grid.Row(0), DiatonicHeader);
+    EXPECT_EQ(grid.Row(1), Row(13));
+    EXPECT_EQ(ReadHarmonicView(grid), HarmonicView::Diatonic);
+}
+
+TEST_F(HarmonicFieldTest, WorkedRows)
+{
+    ChooseKeyAndFill(0);
+    EXPECT_EQ(grid.Row(1), (Row{"Dó Maior", "", "Ré Menor", "", "Mi Menor", "Fá Maior", "", "Sol Maior", "",
+                                "Lá Menor", "", "Si Dim.", "Dó Maior"}));
+    ToggleHarmonicView(grid);
+    EXPECT_EQ(grid.Row(1), (Row{"Dó Maior", "", "Ré Maior", "", "Mi Maior", "Fá Maior", "", "Sol Maior", "",
+                                "Lá Maior", "", "Si Dim.", "Dó Maior"}));
+    ToggleHarmonicView(grid);
+    ChooseKeyAndFill(14);
+    EXPECT_EQ(grid.Row(1), (Row{"Dó b Maior", "", "Ré b Menor", "", "Mi b Menor", "Fá b Maior", "",
+                                "Sol b Maior", "", "Lá b Menor", "", "Si b Dim.", "Dó b Maior"}));
+    ChooseKeyAndFill(7);
+    EXPECT_EQ(grid.Row(1), (Row{"Dó # Maior", "", "Ré # Menor", "", "Mi # Menor", "Fá # Maior", "",
+                                "Sol # Maior", "", "Lá # Menor", "", "Si # Dim.", "Dó # Maior"}));
+}
+
+TEST_F(HarmonicFieldTest, EveryKeyInBothViews)
+{
+    for (int position = 0; position < KeyCount; ++position) {
+        const auto& key = testdata::Keys[position];
+        SCOPED_TRACE(std::string(key.listText));
+
+        ChooseKeyAndFill(position);
+        EXPECT_EQ(grid.Row(0), DiatonicHeader);
+        EXPECT_EQ(grid.Row(1), ExpectedChords(key, HarmonicView::Diatonic));
+
+        ToggleHarmonicView(grid);
+        EXPECT_EQ(ReadHarmonicView(grid), HarmonicView::SecondaryDominants);
+        EXPECT_EQ(grid.Row(0), DominantsHeader);
+        EXPECT_EQ(grid.Row(1), ExpectedChords(key, HarmonicView::SecondaryDominants));
+
+        ToggleHarmonicView(grid);
+        EXPECT_EQ(grid.Row(0), DiatonicHeader);
+        EXPECT_EQ(grid.Row(1), ExpectedChords(key, HarmonicView::Diatonic));
+    }
+}
+
+TEST_F(HarmonicFieldTest, KeyChangeKeepsTheViewThatIsShowing)
+{
+    ChooseKeyAndFill(0);
+    ToggleHarmonicView(grid);
+    ChooseKeyAndFill(2);
+    EXPECT_EQ(grid.Row(0), DominantsHeader);
+    EXPECT_EQ(grid.Row(1), ExpectedChords(testdata::Keys[2], HarmonicView::SecondaryDominants));
+}
+
+TEST_F(HarmonicFieldTest, WithoutAKeyOnlyTheHeaderFlipsAndFillWritesNothing)
+{
+    FillHarmonicRow(grid);
+    EXPECT_TRUE(grid.writes.empty());
+
+    ToggleHarmonicView(grid);
+    EXPECT_EQ(grid.Row(0), DominantsHeader);
+    EXPECT_EQ(grid.Row(1), Row(13));
+    FillHarmonicRow(grid);
+    EXPECT_EQ(grid.Row(1), Row(13));
+
+    ToggleHarmonicView(grid);
+    EXPECT_EQ(grid.Row(0), DiatonicHeader);
+    EXPECT_EQ(grid.Row(1), Row(13));
+}
+
+TEST_F(HarmonicFieldTest, UsedColumnsAreWrittenInOrderAndNoOthers)
+{
+    ChooseKeyAndFill(3);
+    ToggleHarmonicView(grid);
+    const std::vector<int> order{0, 2, 4, 5, 7, 9, 11, 12};
+    std::vector<std::pair<int, int>> expected;
+    for (int row : {1, 0, 1})
+        for (int col : order)
+            expected.emplace_back(col, row);
+    EXPECT_EQ(grid.writes, expected);
+    for (int col : {1, 3, 6, 8, 10}) {
+        EXPECT_EQ(grid.GetCell(col, 0), "");
+        EXPECT_EQ(grid.GetCell(col, 1), "");
+    }
+}
+
+TEST_F(HarmonicFieldTest, OnlyAnExactCapitalIMeansTheDiatonicView)
+{
+    for (const char* text : {"i", "I ", " I", "", "II", "V / IV"}) {
+        grid.SetCell(0, 0, text);
+        EXPECT_EQ(ReadHarmonicView(grid), HarmonicView::SecondaryDominants) << '"' << text << '"';
+    }
+    grid.SetCell(0, 0, "I");
+    EXPECT_EQ(ReadHarmonicView(grid), HarmonicView::Diatonic);
+}
+
+} // namespace
