@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+namespace audio {
+
+// Files larger than this are refused before they are read.
+inline constexpr std::size_t MaxMidiFileSize = 4 * 1024 * 1024;
+
+enum class MidiFault {
+    Missing,        // no file of that name
+    NotRegularFile, // a directory or another kind of node
+    Unreadable,     // exists but cannot be read
+    TooLarge,       // over MaxMidiFileSize
+    NotMidi,        // no Standard MIDI File header
+    Damaged,        // header present, but a chunk or event is malformed
+};
+
+// What went wrong with a MIDI file. what() is a short Portuguese reason without the
+// file name (for example "o arquivo não existe"), for the caller to put in its message.
+class MidiFileError : public std::runtime_error
+{
+public:
+    MidiFileError(MidiFault fault, const std::string& reason)
+        : std::runtime_error(reason), fault_(fault)
+    {
+    }
+    MidiFault Fault() const { return fault_; }
+
+private:
+    MidiFault fault_;
+};
+
+struct MidiNote
+{
+    std::uint32_t startTick;
+    std::uint32_t endTick;
+    std::uint8_t channel;
+    std::uint8_t key;
+    std::uint8_t velocity;
+};
+
+struct MidiSummary
+{
+    int format = 0;
+    int trackCount = 0;
+    int division = 0;              // ticks per quarter note
+    std::uint32_t lengthTicks = 0; // tick of the last event in any track
+    double lengthSeconds = 0.0;    // the same length through the file's tempo map
+    std::vector<MidiNote> notes;   // every note, ordered by start tick
+};
+
+// Checks the bytes of a Standard MIDI File strictly and summarises them.
+// Throws MidiFileError with the first fault found.
+MidiSummary CheckMidi(std::span<const std::uint8_t> bytes);
+
+struct CheckedMidiFile
+{
+    std::vector<std::uint8_t> bytes;
+    MidiSummary summary;
+};
+
+// Reads a file of at most MaxMidiFileSize bytes and checks it with CheckMidi.
+// Throws MidiFileError.
+CheckedMidiFile LoadMidiFile(const std::filesystem::path& path);
+
+} // namespace audio
