@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace audio {
@@ -12,7 +13,8 @@ namespace audio {
 // Files larger than this are refused before they are read.
 inline constexpr std::size_t MaxMidiFileSize = 4 * 1024 * 1024;
 
-enum class MidiFault {
+enum class MidiFault
+{
     Missing,        // no file of that name
     NotRegularFile, // a directory or another kind of node
     Unreadable,     // exists but cannot be read
@@ -45,18 +47,38 @@ struct MidiNote
     std::uint8_t velocity;
 };
 
+struct MidiProgramChange
+{
+    std::uint32_t tick;
+    std::uint8_t channel;
+    std::uint8_t program;
+};
+
+struct MidiTempoChange
+{
+    std::uint32_t tick;
+    std::uint32_t microsecondsPerQuarter;
+};
+
 struct MidiSummary
 {
     int format = 0;
     int trackCount = 0;
-    int division = 0;              // ticks per quarter note
-    std::uint32_t lengthTicks = 0; // tick of the last event in any track
-    double lengthSeconds = 0.0;    // the same length through the file's tempo map
-    std::vector<MidiNote> notes;   // every note, ordered by start tick
+    int division = 0;                              // ticks per quarter note
+    std::uint32_t lengthTicks = 0;                 // tick of the last event in any track
+    double lengthSeconds = 0.0;                    // the same length through the file's tempo map
+    std::vector<MidiNote> notes;                   // every note, ordered by start tick
+    std::vector<MidiProgramChange> programChanges; // in the order of their ticks
+    std::vector<MidiTempoChange> tempoChanges;     // in the order of their ticks
 };
 
 // Checks the bytes of a Standard MIDI File strictly and summarises them.
-// Throws MidiFileError with the first fault found.
+// Throws MidiFileError with the first fault found: NotMidi for no bytes or no MThd
+// header; Damaged for everything after the header, the reason starting with
+// "arquivo danificado: " and ending with its place, for example
+// "arquivo danificado: a trilha 2 termina no meio de um evento (byte 143)", or with
+// "arquivo MIDI não suportado: " for format 2 and SMPTE timing. Bytes after the last
+// announced track are ignored. Never reads outside bytes, whatever they hold.
 MidiSummary CheckMidi(std::span<const std::uint8_t> bytes);
 
 struct CheckedMidiFile

@@ -1,0 +1,186 @@
+#include "audio/midi_writer.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace audio {
+
+namespace {
+
+std::uint8_t Checked(int value, int limit, const char* what)
+{
+    if (value < 0 || value >= limit)
+        throw std::invalid_argument(std::string("MIDI ") + what +
+                                    " out of range: " + std::to_string(value));
+    return static_cast<std::uint8_t>(value);
+}
+
+void AppendBe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
+{
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+std::vector<std::uint8_t> Meta(std::uint8_t type, const std::vector<std::uint8_t>& data)
+{
+    std::vector<std::uint8_t> bytes{0xFF, type};
+    AppendVarLen(bytes, static_cast<std::uint32_t>(data.size()));
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return bytes;
+}
+
+} // namespace
+
+void AppendVarLen(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    if (value > 0x0FFFFFFF)
+        throw std::invalid_argument("MIDI variable-length value too large: " +
+                                    std::to_string(value));
+    std::uint8_t groups[4];
+    int count = 0;
+    do {
+        groups[count++] = static_cast<std::uint8_t>(value & 0x7F);
+        value >>= 7;
+    } while (value != 0);
+    while (count > 1)
+        out.push_back(static_cast<std::uint8_t>(groups[--count] | 0x80));
+    out.push_back(groups[0]);
+}
+
+void MidiTrackWriter::Add(std::uint32_t tick, Order order, std::vector<std::uint8_t> bytes)
+{
+    if (tick > 0x0FFFFFFF)
+        throw std::invalid_argument("MIDI tick too large: " + std::to_string(tick));
+    events_.push_back({tick, order, std::move(bytes)});
+}
+
+void MidiTrackWriter::Tempo(std::uint32_t tick, std::uint32_t microsecondsPerQuarter)
+{
+    if (microsecondsPerQuarter == 0 || microsecondsPerQuarter > 0xFFFFFF)
+        throw std::invalid_argument("MIDI tempo out of range: " +
+                                    std::to_string(microsecondsPerQuarter));
+    std::vector<std::uint8_t> data;
+    AppendBe(data, microsecondsPerQuarter, 3);
+    Add(tick, Order::Setting, Meta(0x51, data));
+}
+
+void MidiTrackWriter::TrackName(std::uint32_t tick, std::string_view name)
+{
+    Add(tick, Order::Setting, Meta(0x03, std::vector<std::uint8_t>(name.begin(), name.end())));
+}
+
+void MidiTrackWriter::ProgramChange(std::uint32_t tick, int channel, int program)
+{
+    Add(tick, Order::Setting,
+        {static_cast<std::uint8_t>(0xC0 | Checked(channel, 16, "channel")),
+         Checked(program, 128, "program")});
+}
+
+void MidiTrackWriter::NoteOn(std::uint32_t tick, int channel, int key, int velocity)
+{
+    if (velocity == 0)
+        throw std::invalid_argument("MIDI note-on velocity 0: use NoteOff");
+    Add(tick, Order::NoteOn,
+        {static_cast<std::uint8_t>(0x90 | Checked(channel, 16, "channel")),
+         Checked(key, 128, "key"), Checked(velocity, 128, "velocity")});
+}
+
+void MidiTrackWriter::NoteOff(std::uint32_t tick, int channel, int key)
+{
+    Add(tick, Order::NoteOff,
+        {static_cast<std::uint8_t>(0x80 | Checked(channel, 16, "channel")),
+         Checked(key, 128, "key"), 64});
+}
+
+void MidiTrackWriter::Note(std::uint32_t start, std::uint32_t end, int channel, int key,
+                           int velocity)
+{
+    if (end < start)
+        throw std::invalid_argument("MIDI note ends before it starts");
+    NoteOn(start, channel, key, velocity);
+    NoteOff(end, channel, key);
+}
+
+std::uint32_t MidiTrackWriter::LastTick() const
+{
+    std::uint32_t last = 0;
+    for (const Event& event : events_)
+        last = std::max(last, event.tick);
+    return last;
+}
+
+std::vector<std::uint8_t> MidiTrackWriter::Encode(std::uint32_t endTick) const
+{
+    std::vector<const Event*> sorted;
+    for (const Event& event : events_)
+        sorted.push_back(&event);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Event* a, const Event* b) {
+        return a->tick != b->tick ? a->tick < b->tick : a->order < b->order;
+    });
+
+    std::vector<std::uint8_t> out;
+    std::uint32_t tick = 0;
+    for (const Event* event : sorted) {
+        AppendVarLen(out, event->tick - tick);
+        tick = event->tick;
+        out.insert(out.end(), event->bytes.begin(), event->bytes.end());
+    }
+    AppendVarLen(out, std::max(tick, endTick) - tick);
+    const auto end = Meta(0x2F, {});
+    out.insert(out.end(), end.begin(), end.end());
+    return out;
+}
+
+MidiFileWriter::MidiFileWriter(int ticksPerQuarter) : ticksPerQuarter_(ticksPerQuarter)
+{
+    if (ticksPerQuarter <= 0 || ticksPerQuarter > 0x7FFF)
+        throw std::invalid_argument("MIDI ticks per quarter out of range: " +
+                                    std::to_string(ticksPerQuarter));
+}
+
+MidiTrackWriter& MidiFileWriter::AddTrack()
+{
+    return tracks_.emplace_back();
+}
+
+std::vector<std::uint8_t> MidiFileWriter::Bytes(int format) const
+{
+    if (format != 0 && format != 1)
+        throw std::invalid_argument("MIDI format must be 0 or 1");
+    if (format == 0 && tracks_.size() != 1)
+        throw std::invalid_argument("MIDI format 0 holds exactly one track");
+    if (tracks_.empty() || tracks_.size() > 0xFFFF)
+        throw std::invalid_argument("MIDI file needs 1 to 65535 tracks");
+
+    std::uint32_t end = 0;
+    for (const MidiTrackWriter& track : tracks_)
+        end = std::max(end, track.LastTick());
+
+    std::vector<std::uint8_t> out{'M', 'T', 'h', 'd'};
+    AppendBe(out, 6, 4);
+    AppendBe(out, static_cast<std::uint32_t>(format), 2);
+    AppendBe(out, static_cast<std::uint32_t>(tracks_.size()), 2);
+    AppendBe(out, static_cast<std::uint32_t>(ticksPerQuarter_), 2);
+    for (const MidiTrackWriter& track : tracks_) {
+        const std::vector<std::uint8_t> body = track.Encode(end);
+        out.insert(out.end(), {'M', 'T', 'r', 'k'});
+        AppendBe(out, static_cast<std::uint32_t>(body.size()), 4);
+        out.insert(out.end(), body.begin(), body.end());
+    }
+    return out;
+}
+
+void MidiFileWriter::Save(const std::filesystem::path& path, int format) const
+{
+    const std::vector<std::uint8_t> bytes = Bytes(format);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+} // namespace audio
