@@ -1,0 +1,90 @@
+#include "controls/application.h"
+
+#include "controls/form.h"
+
+#include <QFont>
+#include <QMessageBox>
+
+namespace {
+
+// Catches, as a last resort, an exception that a Qt event handler lets escape
+// before it can unwind any further through Qt.
+class EventLoopApplication final : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        bool result = false;
+        Application->Dispatch([&] { result = QApplication::notify(receiver, event); });
+        return result;
+    }
+};
+
+TApplication theApplication;
+
+} // namespace
+
+TApplication* const Application = &theApplication;
+
+TApplication::TApplication() = default;
+
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize()
+{
+    if (qtApplication_)
+        return;
+    qtApplication_ = std::make_unique<EventLoopApplication>(argc_, argv_);
+    QApplication::setApplicationName(QString::fromStdString(Title));
+    // One look on every desktop, and the closest free match to the 8-point
+    // sans-serif face the window was designed with.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+}
+
+int TApplication::Run()
+{
+    int exitCode = 0;
+    if (!forms_.empty()) {
+        forms_.front()->show();
+        exitCode = QApplication::exec();
+    }
+    Finalize();
+    return exitCode;
+}
+
+void TApplication::Finalize()
+{
+    forms_.clear();
+    qtApplication_.reset();
+}
+
+void TApplication::Dispatch(const std::function<void()>& handler) noexcept
+{
+    if (!handler)
+        return;
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        HandleException(error);
+    } catch (...) {
+        ShowError(QStringLiteral("Ocorreu um erro desconhecido."));
+    }
+}
+
+void TApplication::HandleException(const std::exception& error) noexcept
+{
+    ShowError(QString::fromUtf8(error.what()));
+}
+
+void TApplication::ShowError(const QString& message) noexcept
+{
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title), message, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}

@@ -1,0 +1,130 @@
+#include "controls/combo_box.h"
+
+#include "controls/application.h"
+
+#include <QCompleter>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace {
+
+QString ToQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+// The text field. The inline completion is applied after Qt reports the user's
+// edit, within the same key press; the edit is reported to the combo box only
+// once the key press (or input method event) has been handled in full, so that
+// OnChange sees the completed text.
+class TComboBox::EditField final : public QLineEdit
+{
+public:
+    explicit EditField(TComboBox& owner) : QLineEdit(&owner), owner_(owner)
+    {
+        connect(this, &QLineEdit::textEdited, this, [this] {
+            if (handlingInput_)
+                edited_ = true;
+            else
+                owner_.Changed();
+        });
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        HandleInput([&] { QLineEdit::keyPressEvent(event); });
+    }
+
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        HandleInput([&] { QLineEdit::inputMethodEvent(event); });
+    }
+
+private:
+    template <class F> void HandleInput(F handle)
+    {
+        const bool outer = !handlingInput_;
+        handlingInput_ = true;
+        handle();
+        if (!outer)
+            return;
+        handlingInput_ = false;
+        if (edited_) {
+            edited_ = false;
+            owner_.Changed();
+        }
+    }
+
+    TComboBox& owner_;
+    bool handlingInput_ = false;
+    bool edited_ = false;
+};
+
+TComboBox::TComboBox(QWidget* parent) : QComboBox(parent)
+{
+    setEditable(true);
+    setLineEdit(new EditField(*this));
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(15);
+    if (!completer())
+        setCompleter(new QCompleter(model(), this));
+    completer()->setCompletionMode(QCompleter::InlineCompletion);
+    completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    completer()->setFilterMode(Qt::MatchStartsWith);
+    connect(this, &QComboBox::activated, this, [this](int) { Activated(); });
+}
+
+void TComboBox::AddItem(std::string_view text)
+{
+    const QString shown = currentText();
+    addItem(ToQString(text));
+    // Qt selects the first item added to an empty list; the field keeps its text.
+    if (count() == 1) {
+        setCurrentIndex(-1);
+        setEditText(shown);
+    }
+}
+
+int TComboBox::ItemIndex() const
+{
+    return findText(currentText(), Qt::MatchFixedString);
+}
+
+void TComboBox::SetItemIndex(int index)
+{
+    setCurrentIndex(index);
+    if (index < 0)
+        clearEditText();
+    reportedText_ = currentText();
+}
+
+std::string TComboBox::Text() const
+{
+    return currentText().toStdString();
+}
+
+void TComboBox::SetText(std::string_view text)
+{
+    setCurrentIndex(-1);
+    setEditText(ToQString(text));
+    reportedText_ = currentText();
+}
+
+void TComboBox::Changed()
+{
+    // Noted before the handler runs: a modal box it opens takes the focus away,
+    // and Qt then reports the same text again while the handler is still running.
+    reportedText_ = currentText();
+    Application->Dispatch(OnChange);
+}
+
+void TComboBox::Activated()
+{
+    if (currentText().compare(reportedText_, Qt::CaseInsensitive) == 0)
+        return;
+    Changed();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QComboBox>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// A drop-down list with an editable text field and inline, case-insensitive
+// completion to the first item that begins with the typed text. Return never adds
+// an item.
+//
+// OnChange is raised once for each edit of the field by the user (after the
+// completion has been applied) and once for each choice from the list by mouse or
+// keyboard. Qt also reports the field's text again when the field loses the focus
+// or Return is pressed; those reports raise nothing when the text is the one
+// already reported.
+class TComboBox : public QComboBox
+{
+public:
+    explicit TComboBox(QWidget* parent);
+
+    void AddItem(std::string_view text);
+
+    // The position of the item whose text the field holds (compared without
+    // regard to case), -1 when it holds none.
+    int ItemIndex() const;
+    // Selects an item and puts its text in the field; -1 empties the field.
+    void SetItemIndex(int index);
+
+    std::string Text() const;
+    // Puts a text in the field without selecting any item.
+    void SetText(std::string_view text);
+
+    std::function<void()> OnChange;
+
+private:
+    class EditField;
+
+    void Changed();
+    void Activated();
+
+    QString reportedText_;
+};

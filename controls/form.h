@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// A fixed-size dialog-like top-level window: title bar with a close button, no
+// minimise or maximise box. Escape does not close it. Its controls are its Qt
+// children and live as long as it does.
+class TForm : public QWidget
+{
+public:
+    TForm();
+    ~TForm() override;
+
+    std::string Caption() const;
+    void SetCaption(std::string_view caption);
+
+    // Window position on the screen (of the frame) and the size of its client area.
+    void SetBounds(int left, int top, int clientWidth, int clientHeight);
+
+    // Raised once, after the derived window has built its controls (see DoCreate).
+    std::function<void()> OnCreate;
+
+protected:
+    // Called by the derived window's constructor after its controls are built.
+    void DoCreate();
+};

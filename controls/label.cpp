@@ -1,0 +1,20 @@
+#include "controls/label.h"
+
+TLabel::TLabel(QWidget* parent, int left, int top, std::string_view caption) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    move(left, top);
+    SetCaption(caption);
+}
+
+std::string TLabel::Caption() const
+{
+    return text().toStdString();
+}
+
+void TLabel::SetCaption(std::string_view caption)
+{
+    setText(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    setAccessibleName(text());
+    adjustSize();
+}
