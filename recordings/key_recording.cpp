@@ -1,0 +1,197 @@
+#include "recordings/key_recording.h"
+
+#include "audio/midi_file.h"
+#include "audio/midi_writer.h"
+#include "audio/recording_names.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace recordings {
+
+namespace {
+
+constexpr int TicksPerQuarter = 480;
+constexpr std::uint32_t Tempo = 500000; // 120 bpm
+constexpr int Channel = 0;
+constexpr int AcousticGrandPiano = 0;
+
+// One row chord takes three beats: root, third and fifth an eighth each, then the
+// chord held; a short gap before the next chord keeps the attacks clear.
+constexpr std::uint32_t Eighth = TicksPerQuarter / 2;
+constexpr std::uint32_t RowChordLength = 3 * TicksPerQuarter;
+constexpr std::uint32_t Gap = TicksPerQuarter / 8;
+// Between the row and the resolutions, one beat of rest; a dominant takes a beat and a
+// half, its resolution two and a half.
+constexpr std::uint32_t Rest = TicksPerQuarter;
+constexpr std::uint32_t DominantLength = 3 * TicksPerQuarter / 2;
+constexpr std::uint32_t ResolutionLength = 5 * TicksPerQuarter / 2;
+
+constexpr int BrokenVelocity = 84;
+constexpr int ChordVelocity = 76;
+constexpr int BassVelocity = 72;
+
+// Lowest and highest root of a voiced chord: G3 and F#4.
+constexpr int LowestRoot = 55;
+constexpr int HighestRoot = 66;
+
+// Secondary dominants and their chords, by grid column.
+struct Resolution
+{
+    int dominantColumn;
+    int targetColumn;
+};
+constexpr std::array<Resolution, 4> Resolutions{{
+    {0, 5}, // V / IV to IV
+    {2, 7}, // V / V to V
+    {4, 9}, // V / vi to vi
+    {9, 2}, // V / ii to ii
+}};
+
+const harmony::HarmonicColumn& ColumnAt(int column)
+{
+    for (const auto& entry : harmony::HarmonicColumns)
+        if (entry.column == column)
+            return entry;
+    throw std::logic_error("no chord grid column " + std::to_string(column));
+}
+
+void HeldChord(audio::MidiTrackWriter& track, const VoicedChord& chord, std::uint32_t start,
+               std::uint32_t end)
+{
+    for (int key : chord.keys)
+        track.Note(start, end, Channel, key, ChordVelocity);
+}
+
+void BrokenThenHeld(audio::MidiTrackWriter& track, const VoicedChord& chord, std::uint32_t start)
+{
+    const std::uint32_t end = start + RowChordLength - Gap;
+    track.Note(start, end, Channel, chord.Bass(), BassVelocity);
+    for (std::uint32_t i = 0; i < chord.keys.size(); ++i)
+        track.Note(start + i * Eighth, start + (i + 1) * Eighth, Channel, chord.keys[i],
+                   BrokenVelocity);
+    HeldChord(track, chord, start + 3 * Eighth, end);
+}
+
+void HeldOverBass(audio::MidiTrackWriter& track, const VoicedChord& chord, std::uint32_t start,
+                  std::uint32_t length)
+{
+    const std::uint32_t end = start + length - Gap;
+    track.Note(start, end, Channel, chord.Bass(), BassVelocity);
+    HeldChord(track, chord, start, end);
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    // Written beside the target and renamed over it, so that a program running from
+    // the same folder never finds a half-written recording.
+    std::filesystem::path partial = path;
+    partial += ".part";
+    {
+        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        file.close();
+        if (!file)
+            throw std::runtime_error("cannot write " + partial.string());
+    }
+    std::filesystem::rename(partial, path);
+}
+
+} // namespace
+
+int PitchClass(int notePosition)
+{
+    return ((7 * (notePosition - 9)) % 12 + 12) % 12;
+}
+
+std::array<int, 3> TriadOf(std::string_view suffix)
+{
+    if (suffix == " Maior")
+        return {0, 4, 7};
+    if (suffix == " Menor")
+        return {0, 3, 7};
+    if (suffix == " Dim.")
+        return {0, 3, 6};
+    throw std::invalid_argument("no triad for the chord suffix \"" + std::string(suffix) + "\"");
+}
+
+VoicedChord VoiceColumn(std::int32_t keyIndex, const harmony::HarmonicColumn& column,
+                        harmony::HarmonicView view)
+{
+    const int pitchClass = PitchClass(keyIndex + column.root);
+    const int root = LowestRoot + (pitchClass - LowestRoot % 12 + 12) % 12;
+    static_assert(HighestRoot - LowestRoot == 11);
+    const std::array<int, 3> triad = TriadOf(column.Suffix(view));
+    return {column.column, {root + triad[0], root + triad[1], root + triad[2]}};
+}
+
+std::vector<VoicedChord> RowChords(std::int32_t keyIndex, harmony::HarmonicView view)
+{
+    std::vector<VoicedChord> chords;
+    for (const auto& column : harmony::HarmonicColumns)
+        chords.push_back(VoiceColumn(keyIndex, column, view));
+    return chords;
+}
+
+std::vector<VoicedChord> DominantResolutions(std::int32_t keyIndex)
+{
+    std::vector<VoicedChord> chords;
+    for (const Resolution& resolution : Resolutions) {
+        chords.push_back(VoiceColumn(keyIndex, ColumnAt(resolution.dominantColumn),
+                                     harmony::HarmonicView::SecondaryDominants));
+        chords.push_back(VoiceColumn(keyIndex, ColumnAt(resolution.targetColumn),
+                                     harmony::HarmonicView::Diatonic));
+    }
+    return chords;
+}
+
+std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::HarmonicView view)
+{
+    if (keyIndex < harmony::LowestKey || keyIndex > harmony::HighestKey)
+        throw std::out_of_range("ComposeKeyRecording: " + std::to_string(keyIndex) +
+                                " is not a key");
+
+    audio::MidiFileWriter file(TicksPerQuarter);
+    audio::MidiTrackWriter& conductor = file.AddTrack();
+    conductor.Tempo(0, Tempo);
+    audio::MidiTrackWriter& piano = file.AddTrack();
+    piano.ProgramChange(0, Channel, AcousticGrandPiano);
+
+    std::uint32_t tick = 0;
+    for (const VoicedChord& chord : RowChords(keyIndex, view)) {
+        BrokenThenHeld(piano, chord, tick);
+        tick += RowChordLength;
+    }
+    if (view == harmony::HarmonicView::SecondaryDominants) {
+        tick += Rest;
+        const std::vector<VoicedChord> resolutions = DominantResolutions(keyIndex);
+        for (std::size_t i = 0; i < resolutions.size(); i += 2) {
+            HeldOverBass(piano, resolutions[i], tick, DominantLength);
+            tick += DominantLength;
+            HeldOverBass(piano, resolutions[i + 1], tick, ResolutionLength);
+            tick += ResolutionLength;
+        }
+    }
+    return file.Bytes();
+}
+
+std::vector<std::filesystem::path> WriteKeyRecordings(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    std::vector<std::filesystem::path> written;
+    for (std::int32_t key = harmony::LowestKey; key <= harmony::HighestKey; ++key) {
+        for (const auto view :
+             {harmony::HarmonicView::Diatonic, harmony::HarmonicView::SecondaryDominants}) {
+            const std::vector<std::uint8_t> bytes = ComposeKeyRecording(key, view);
+            audio::CheckMidi(bytes);
+            const auto path = folder / audio::KeyRecordingFileName(key, view);
+            WriteFile(path, bytes);
+            written.push_back(path);
+        }
+    }
+    return written;
+}
+
+} // namespace recordings

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "harmony/harmonic_field.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace recordings {
+
+// Pitch class (Dó = 0) of a NoteNames position: a position up is a fifth up, so
+// enharmonic spellings sound alike ("Dó b" sounds as Si).
+int PitchClass(int notePosition);
+
+// Semitones above the root of the triad that a chord suffix of the grid names
+// (" Maior", " Menor", " Dim."). Any other suffix throws std::invalid_argument.
+std::array<int, 3> TriadOf(std::string_view suffix);
+
+// A triad in root position, close voicing, its root between G3 (55) and F#4 (66).
+struct VoicedChord
+{
+    int column;                               // the chord grid column it comes from
+    std::array<int, 3> keys;                  // root, third, fifth, as MIDI key numbers
+    int Bass() const { return keys[0] - 12; } // the root an octave below
+};
+
+// The chord in a grid column, for a key and view, exactly as the grid names it:
+// the root NoteNames[keyIndex + column.root], the quality from the column's suffix.
+VoicedChord VoiceColumn(std::int32_t keyIndex, const harmony::HarmonicColumn& column,
+                        harmony::HarmonicView view);
+
+// The chord row of the grid for a key and view, left to right.
+std::vector<VoicedChord> RowChords(std::int32_t keyIndex, harmony::HarmonicView view);
+
+// Each secondary dominant followed by the chord it resolves to, as that chord stands
+// in the diatonic row: V / IV to IV, V / V to V, V / vi to vi, V / ii to ii.
+std::vector<VoicedChord> DominantResolutions(std::int32_t keyIndex);
+
+// The recording of a key (2 to 16) in a view, as the bytes of a Standard MIDI File:
+// every chord of the row first broken (root, third, fifth) and then held, over its root
+// an octave below; in the secondary-dominant view followed by the resolutions. Piano,
+// 120 bpm, about 12 s for the diatonic view and 21 s for the other.
+std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::HarmonicView view);
+
+// Writes the thirty recordings, named as the program opens them, into folder (created
+// if missing) and returns their paths. Each is checked by the strict MIDI reader first.
+// Throws std::runtime_error or audio::MidiFileError.
+std::vector<std::filesystem::path> WriteKeyRecordings(const std::filesystem::path& folder);
+
+} // namespace recordings
