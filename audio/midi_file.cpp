@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 namespace audio {
 
@@ -82,7 +83,7 @@ struct Gathered
         std::vector<OpenNote> notes;
         std::size_t head = 0;
     };
-    std::vector<Sounding> open = std::vector<Sounding>(16 * 128);
+    std::unordered_map<std::size_t, Sounding> open;
 };
 
 // Reads the events of one MTrk chunk, bytes [begin, end) of the file. Every read is
@@ -264,9 +265,10 @@ private:
     // nothing to end is harmless and ignored.
     void NoteOff(std::uint8_t channel, std::uint8_t key)
     {
-        auto& open = out_.open[Slot(channel, key)];
-        if (open.head == open.notes.size())
+        const auto found = out_.open.find(Slot(channel, key));
+        if (found == out_.open.end() || found->second.head == found->second.notes.size())
             return;
+        auto& open = found->second;
         out_.notes[open.notes[open.head++].note].endTick = Tick();
         if (open.head == open.notes.size()) {
             open.notes.clear();
@@ -278,7 +280,7 @@ private:
     void ReportUnendedNote() const
     {
         const OpenNote* first = nullptr;
-        for (const auto& open : out_.open)
+        for (const auto& [slot, open] : out_.open)
             if (open.head < open.notes.size())
                 if (first == nullptr || open.notes[open.head].note < first->note)
                     first = &open.notes[open.head];
