@@ -97,8 +97,10 @@ void MidiTrackWriter::NoteOff(std::uint32_t tick, int channel, int key)
 void MidiTrackWriter::Note(std::uint32_t start, std::uint32_t end, int channel, int key,
                            int velocity)
 {
-    if (end < start)
-        throw std::invalid_argument("MIDI note ends before it starts");
+    // At one tick note-offs come before note-ons, so a note must last at least a tick
+    // for its note-off to follow its note-on.
+    if (end <= start)
+        throw std::invalid_argument("MIDI note must end after it starts");
     NoteOn(start, channel, key, velocity);
     NoteOff(end, channel, key);
 }

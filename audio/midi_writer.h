@@ -18,7 +18,7 @@ public:
     void ProgramChange(std::uint32_t tick, int channel, int program);
     void NoteOn(std::uint32_t tick, int channel, int key, int velocity);
     void NoteOff(std::uint32_t tick, int channel, int key);
-    // A note-on at start and its note-off at end (end >= start).
+    // A note-on at start and its note-off at end (end > start).
     void Note(std::uint32_t start, std::uint32_t end, int channel, int key, int velocity);
 
     // The tick of the last event, 0 for an empty track.

@@ -86,6 +86,7 @@ TEST(MidiFileWriter, RefusesWhatAFileCannotHold)
     EXPECT_THROW(track.NoteOn(0, 0, 128, 100), std::invalid_argument);
     EXPECT_THROW(track.NoteOn(0, 0, 60, 0), std::invalid_argument);
     EXPECT_THROW(track.Note(10, 5, 0, 60, 100), std::invalid_argument);
+    EXPECT_THROW(track.Note(10, 10, 0, 60, 100), std::invalid_argument);
     EXPECT_THROW(track.ProgramChange(0, 0, 128), std::invalid_argument);
     EXPECT_THROW(track.Tempo(0, 0), std::invalid_argument);
     EXPECT_THROW(MidiFileWriter(0), std::invalid_argument);
