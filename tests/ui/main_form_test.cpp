@@ -1,0 +1,483 @@
+#include "controls/test_application.h"
+
+#include "support/key_spellings.h"
+#include "ui/main_form.h"
+
+#include "harmony/harmonic_field.h"
+#include "harmony/notes.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using testdata::KeySpelling;
+using Row = std::array<std::string, 13>;
+using Chord = std::array<std::string, 5>;
+
+std::string S(std::string_view text)
+{
+    return std::string(text);
+}
+
+// The chord row of a key as a textbook spells it.
+Row ChordRow(const KeySpelling& key, bool dominants)
+{
+    const auto& d = key.scale;
+    const std::string minor = dominants ? " Maior" : " Menor";
+    Row row;
+    row[0] = S(d[0]) + " Maior";
+    row[2] = S(d[1]) + minor;
+    row[4] = S(d[2]) + minor;
+    row[5] = S(d[3]) + " Maior";
+    row[7] = S(d[4]) + " Maior";
+    row[9] = S(d[5]) + minor;
+    row[11] = S(d[6]) + " Dim.";
+    row[12] = S(d[0]) + " Maior";
+    return row;
+}
+
+// The seventh chord of a transformation (label, root, third, fifth, seventh).
+Chord SeventhChord(const KeySpelling& key, int item, bool altered)
+{
+    const auto& d = key.scale;
+    switch (item) {
+    case 0:
+        return {altered ? "V7 / IV" : "I7+", S(d[0]), S(d[2]), S(d[4]),
+                S(altered ? key.flatSeventh : d[6])};
+    case 1:
+        return {altered ? "V7 / V" : "ii7", S(d[1]), S(altered ? key.sharpFourth : d[3]), S(d[5]),
+                S(d[0])};
+    case 2:
+        return {altered ? "V7 / vi" : "iii7", S(d[2]), S(altered ? key.sharpFifth : d[4]), S(d[6]),
+                S(d[1])};
+    default:
+        return {altered ? "V7 / ii" : "vi7", S(d[5]), S(altered ? key.sharpTonic : d[0]), S(d[2]),
+                S(d[4])};
+    }
+}
+
+const KeySpelling& Key(std::string_view listText)
+{
+    for (const KeySpelling& key : testdata::Keys)
+        if (key.listText == listText)
+            return key;
+    throw std::invalid_argument("no such key");
+}
+
+Row ChordRowShown()
+{
+    Row row;
+    for (int col = 0; col < 13; ++col)
+        row[static_cast<std::size_t>(col)] = Form1->StringGrid1->GetCell(col, 1);
+    return row;
+}
+
+std::string HeaderShown()
+{
+    std::string header;
+    for (int col = 0; col < 13; ++col)
+        header += Form1->StringGrid1->GetCell(col, 0) + "|";
+    return header;
+}
+
+const std::string DiatonicHeader = "I||ii||iii|IV||V||vi||vii|I|";
+const std::string DominantsHeader = "V / IV||V / V||V / vi|IV||V||V / ii||vii|I|";
+
+Chord ChordShown()
+{
+    Chord chord;
+    for (int col = 0; col < 5; ++col)
+        chord[static_cast<std::size_t>(col)] = Form1->StringGrid2->GetCell(col, 0);
+    return chord;
+}
+
+QPoint CurrentCell(const TStringGrid* grid)
+{
+    return {grid->Col(), grid->Row()};
+}
+
+void ClickCell(TStringGrid* grid, int col, int row)
+{
+    const QPoint centre = grid->visualItemRect(grid->item(row, col)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre);
+}
+
+void ClickTransformation(int item)
+{
+    QAbstractButton* button = Form1->RadioGroup1->Item(item);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+// Selects the whole text of the key list and types over it.
+void TypeKey(const QString& text)
+{
+    TComboBox* combo = Form1->ComboBox1;
+    QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+    QTest::keyClick(combo, Qt::Key_A, Qt::ControlModifier);
+    testsupport::TypeText(combo, text);
+}
+
+void PickKeyFromList(int position)
+{
+    TComboBox* combo = Form1->ComboBox1;
+    QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 8, combo->height() / 2));
+    QAbstractItemView* list = combo->view();
+    QTRY_VERIFY(list->isVisible() && list->window()->windowHandle()->isExposed());
+    const QRect item = list->visualRect(list->model()->index(position, 0));
+    QVERIFY(list->viewport()->rect().contains(item));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    QTRY_VERIFY(!list->isVisible());
+}
+
+} // namespace
+
+class MainFormTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> form_;
+
+private slots:
+    void init()
+    {
+        form_ = std::make_unique<TForm1>();
+        Form1 = form_.get();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    }
+
+    void cleanup()
+    {
+        form_.reset();
+        QCOMPARE(Form1, nullptr);
+    }
+
+    void startsWithTheDiatonicHeaderAndNothingChosen()
+    {
+        QCOMPARE(form_->Caption(), std::string("Tonivel - Versão 1.0"));
+        QCOMPARE(form_->size(), QSize(981, 277));
+        QCOMPARE(QApplication::focusWidget(), form_->StringGrid1);
+        QCOMPARE(CurrentCell(form_->StringGrid1), QPoint(0, 1));
+        QCOMPARE(CurrentCell(form_->StringGrid2), QPoint(1, 0));
+        QCOMPARE(HeaderShown(), DiatonicHeader);
+        QCOMPARE(ChordRowShown(), Row{});
+        QCOMPARE(ChordShown(), Chord{});
+        QCOMPARE(form_->ComboBox1->Text(), std::string("Armadura"));
+        QCOMPARE(form_->ComboBox1->ItemIndex(), -1);
+        QCOMPARE(form_->ComboBox1->count(), 15);
+        QCOMPARE(form_->RadioGroup1->ItemIndex(), -1);
+        QVERIFY(!form_->MediaPlayer1->isEnabled());
+        QCOMPARE(harmony::KeyIndex, harmony::NoKey);
+        QCOMPARE(harmony::NoteNames[9], std::string("Dó"));
+    }
+
+    void controlsSitAtTheirDesignPlaces()
+    {
+        const std::pair<QWidget*, QRect> places[] = {
+            {form_->StringGrid1, {8, 160, 965, 53}},  {form_->ComboBox1, {72, 16, 185, 21}},
+            {form_->MediaPlayer1, {280, 8, 29, 30}},  {form_->RadioGroup1, {328, 16, 473, 129}},
+            {form_->StringGrid2, {456, 64, 329, 28}},
+        };
+        for (const auto& [control, place] : places)
+            QCOMPARE(control->geometry(), place);
+        const std::pair<TLabel*, QPoint> labels[] = {
+            {form_->Label1, {712, 232}}, {form_->Label2, {88, 56}},  {form_->Label3, {88, 80}},
+            {form_->Label4, {88, 104}},  {form_->Label5, {808, 40}}, {form_->Label6, {720, 256}},
+        };
+        for (const auto& [label, place] : labels)
+            QCOMPARE(label->pos(), place);
+        QCOMPARE(form_->Label2->text(), QStringLiteral("Escolha o campo harmônico"));
+        QCOMPARE(form_->Label3->text(), QStringLiteral("Aperte o play"));
+        QCOMPARE(form_->Label4->text(), QStringLiteral("Clique em um retângulo branco"));
+        QCOMPARE(form_->Label5->text(), QStringLiteral("Software didático e livre"));
+        QVERIFY(form_->Label6->text().startsWith(QStringLiteral("Comentários e sugestões: ")));
+        QCOMPARE(form_->RadioGroup1->title(), QStringLiteral("Transformações"));
+        const char* items[] = {"I7+ >>>> V7 / IV", "ii7 >>>> V7 / V", "iii7 >>>> V7 / vi",
+                               "vi7 >>> V7 / ii"};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(form_->RadioGroup1->Item(i)->text(), QString::fromUtf8(items[i]));
+
+        // Every control can be named by a screen reader.
+        for (QWidget* control : form_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(!control->accessibleName().isEmpty(), control->metaObject()->className());
+    }
+
+    // Every text is drawn whole: labels inside the window, radio items clear of the
+    // small grid, the longest key in the list's field, chord names inside their cells.
+    void everyTextFitsItsControl()
+    {
+        for (TLabel* label : form_->findChildren<TLabel*>()) {
+            QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+            QVERIFY2(form_->rect().contains(label->geometry()), qPrintable(label->text()));
+        }
+        TRadioGroup* group = form_->RadioGroup1;
+        for (int i = 0; i < group->ItemCount(); ++i) {
+            QAbstractButton* item = group->Item(i);
+            const int right = group->x() + item->x() + item->sizeHint().width();
+            QVERIFY2(right < form_->StringGrid2->x(), qPrintable(item->text()));
+            QVERIFY(group->contentsRect().contains(item->geometry()));
+        }
+        const QLineEdit* field = form_->ComboBox1->lineEdit();
+        for (const harmony::KeyEntry& key : harmony::KeyTable) {
+            const QString text = QString::fromUtf8(key.listText.data(), key.listText.size());
+            QVERIFY2(field->fontMetrics().horizontalAdvance(text) < field->width(),
+                     qPrintable(text));
+        }
+        const QFontMetrics cellFont = form_->StringGrid1->fontMetrics();
+        for (const KeySpelling& key : testdata::Keys)
+            for (bool dominants : {false, true})
+                for (const std::string& chord : ChordRow(key, dominants))
+                    QVERIFY(cellFont.horizontalAdvance(QString::fromStdString(chord)) + 4 <
+                            form_->StringGrid1->columnWidth(0));
+        for (const KeySpelling& key : testdata::Keys)
+            for (int item = 0; item < 4; ++item)
+                for (bool altered : {false, true})
+                    for (const std::string& text : SeventhChord(key, item, altered))
+                        QVERIFY(cellFont.horizontalAdvance(QString::fromStdString(text)) + 4 <
+                                form_->StringGrid2->columnWidth(0));
+    }
+
+    void tabVisitsTheControlsInOrder()
+    {
+        QTest::keyClick(form_->StringGrid1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form_->ComboBox1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // Play is disabled
+        QCOMPARE(QApplication::focusWidget(), form_->RadioGroup1->Item(0));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form_->StringGrid2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form_->StringGrid1);
+        QCOMPARE(HeaderShown(), DiatonicHeader);
+        QCOMPARE(form_->RadioGroup1->ItemIndex(), -1);
+    }
+
+    void typingChoosesTheKey_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Ré") << "Ré"
+                            << "Ré Maior - 2 Sustenidos";
+        QTest::newRow("lower case") << "dó #"
+                                    << "Dó # Maior - 7 Sustenidos";
+        QTest::newRow("first of several") << "F"
+                                          << "Fá # Maior - 6 Sustenidos";
+        QTest::newRow("flats") << "Dó b"
+                               << "Dó b Maior - 7 Bemóis";
+        QTest::newRow("whole text") << "Si b Maior - 2 Bemóis"
+                                    << "Si b Maior - 2 Bemóis";
+    }
+
+    void typingChoosesTheKey()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, key);
+        TypeKey(typed);
+        QCOMPARE(ChordRowShown(), ChordRow(Key(key.toStdString()), false));
+        QCOMPARE(HeaderShown(), DiatonicHeader);
+    }
+
+    void pickingFromTheListChoosesTheKey()
+    {
+        PickKeyFromList(14);
+        QCOMPARE(form_->ComboBox1->Text(), std::string("Dó b Maior - 7 Bemóis"));
+        QCOMPARE(ChordRowShown(), ChordRow(Key("Dó b Maior - 7 Bemóis"), false));
+
+        QTest::keyClick(form_->ComboBox1, Qt::Key_Up);
+        QCOMPARE(ChordRowShown(), ChordRow(Key("Sol b Maior - 6 Bemóis"), false));
+    }
+
+    void rightArrowAtStartFlipsTheView()
+    {
+        for (Qt::Key key : {Qt::Key_Left, Qt::Key_Up, Qt::Key_Down})
+            QTest::keyClick(form_->StringGrid1, key);
+        QCOMPARE(HeaderShown(), DiatonicHeader);
+        QCOMPARE(CurrentCell(form_->StringGrid1), QPoint(0, 1));
+
+        QTest::keyClick(form_->StringGrid1, Qt::Key_Right);
+        QCOMPARE(HeaderShown(), DominantsHeader);
+        QCOMPARE(CurrentCell(form_->StringGrid1), QPoint(1, 1));
+        QCOMPARE(ChordRowShown(), Row{});
+    }
+
+    void clicksOnWhiteCellsFlipTheViewAndHeaderClicksDoNothing()
+    {
+        TypeKey(QStringLiteral("Mi b"));
+        const KeySpelling& key = Key("Mi b Maior - 3 Bemóis");
+        ClickCell(form_->StringGrid1, 4, 0);
+        QCOMPARE(HeaderShown(), DiatonicHeader);
+        QCOMPARE(CurrentCell(form_->StringGrid1), QPoint(0, 1));
+
+        ClickCell(form_->StringGrid1, 3, 1); // an empty white cell
+        QCOMPARE(HeaderShown(), DominantsHeader);
+        QCOMPARE(ChordRowShown(), ChordRow(key, true));
+        ClickCell(form_->StringGrid1, 3, 1);
+        QCOMPARE(HeaderShown(), DiatonicHeader);
+        QCOMPARE(ChordRowShown(), ChordRow(key, false));
+
+        QTest::mouseDClick(
+            form_->StringGrid1->viewport(), Qt::LeftButton, {},
+            form_->StringGrid1->visualItemRect(form_->StringGrid1->item(1, 7)).center());
+        QCOMPARE(HeaderShown(), DominantsHeader);
+        QCOMPARE(ChordRowShown(), ChordRow(key, true));
+    }
+
+    void keyChoiceKeepsTheViewShowing()
+    {
+        ClickCell(form_->StringGrid1, 5, 1);
+        QCOMPARE(HeaderShown(), DominantsHeader);
+        QCOMPARE(ChordRowShown(), Row{});
+        TypeKey(QStringLiteral("Lá"));
+        QCOMPARE(HeaderShown(), DominantsHeader);
+        QCOMPARE(ChordRowShown(), ChordRow(Key("Lá Maior - 3 Sustenidos"), true));
+    }
+
+    void transformationsShowAndToggle_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("item");
+        QTest::newRow("Dó, I7+") << "Dó M"
+                                 << "Dó Maior - Nenhuma Alteração" << 0;
+        QTest::newRow("Ré, ii7") << "Ré"
+                                 << "Ré Maior - 2 Sustenidos" << 1;
+        QTest::newRow("Lá b, iii7") << "Lá b"
+                                    << "Lá b Maior - 4 Bemóis" << 2;
+        QTest::newRow("Si, vi7") << "Si M"
+                                 << "Si Maior - 5 Sustenidos" << 3;
+        QTest::newRow("Dó b, I7+ gives Si bb") << "Dó b"
+                                               << "Dó b Maior - 7 Bemóis" << 0;
+        QTest::newRow("Dó #, iii7 gives Sol ##") << "Dó #"
+                                                 << "Dó # Maior - 7 Sustenidos" << 2;
+    }
+
+    void transformationsShowAndToggle()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, key);
+        QFETCH(int, item);
+        const KeySpelling& spelling = Key(key.toStdString());
+        TypeKey(typed);
+        ClickTransformation(item);
+        QCOMPARE(ChordShown(), SeventhChord(spelling, item, false));
+        ClickCell(form_->StringGrid2, 3, 0);
+        QCOMPARE(ChordShown(), SeventhChord(spelling, item, true));
+        ClickCell(form_->StringGrid2, 0, 0); // the label cell
+        QCOMPARE(ChordShown(), SeventhChord(spelling, item, true));
+        ClickCell(form_->StringGrid2, 1, 0);
+        QCOMPARE(ChordShown(), SeventhChord(spelling, item, false));
+        QTest::keyClick(form_->StringGrid2, Qt::Key_Right);
+        QCOMPARE(ChordShown(), SeventhChord(spelling, item, true));
+    }
+
+    void keyChangeResetsTheAlteredChordButReclickingTheItemDoesNot()
+    {
+        TypeKey(QStringLiteral("Sol M"));
+        ClickTransformation(1);
+        ClickCell(form_->StringGrid2, 2, 0);
+        ClickTransformation(1);
+        QCOMPARE(ChordShown(), SeventhChord(Key("Sol Maior - 1 Sustenido"), 1, true));
+
+        TypeKey(QStringLiteral("Mi M"));
+        QCOMPARE(ChordShown(), SeventhChord(Key("Mi Maior - 4 Sustenidos"), 1, false));
+        ClickTransformation(3);
+        QCOMPARE(ChordShown(), SeventhChord(Key("Mi Maior - 4 Sustenidos"), 3, false));
+    }
+
+    void transformationBeforeAnyKeyWaitsForTheKey()
+    {
+        ClickCell(form_->StringGrid2, 1, 0); // nothing chosen at all
+        ClickTransformation(2);
+        ClickCell(form_->StringGrid2, 1, 0);
+        QCOMPARE(ChordShown(), Chord{});
+        PickKeyFromList(4);
+        QCOMPARE(ChordShown(), SeventhChord(Key("Mi Maior - 4 Sustenidos"), 2, false));
+    }
+
+    void keyWithoutTransformationLeavesTheSmallGridAlone()
+    {
+        TypeKey(QStringLiteral("Ré b"));
+        ClickCell(form_->StringGrid2, 2, 0);
+        QCOMPARE(ChordShown(), Chord{});
+    }
+
+    void textMatchingNoKeyWithoutAKeyWritesNothing()
+    {
+        ClickTransformation(0);
+        TypeKey(QStringLiteral("Xá"));
+        QCOMPARE(form_->ComboBox1->Text(), std::string("Xá"));
+        QCOMPARE(ChordRowShown(), Row{});
+        QCOMPARE(ChordShown(), Chord{});
+        QCOMPARE(HeaderShown(), DiatonicHeader);
+    }
+
+    void textMatchingNoKeyKeepsTheKeyAndResetsTheSmallGrid()
+    {
+        const KeySpelling& key = Key("Fá Maior - 1 Bemol");
+        TypeKey(QStringLiteral("Fá M"));
+        ClickCell(form_->StringGrid1, 0, 1);
+        ClickTransformation(3);
+        ClickCell(form_->StringGrid2, 4, 0);
+        QCOMPARE(ChordShown(), SeventhChord(key, 3, true));
+
+        TypeKey(QStringLiteral("Fá Menor"));
+        QCOMPARE(form_->ComboBox1->ItemIndex(), -1);
+        QCOMPARE(HeaderShown(), DominantsHeader);
+        QCOMPARE(ChordRowShown(), ChordRow(key, true));
+        QCOMPARE(ChordShown(), SeventhChord(key, 3, false));
+    }
+
+    // A failing step ends its handler: the error is shown in the error box, the
+    // steps after it do not run, and the window goes on working.
+    void anErrorInAHandlerIsShownAndTheWindowGoesOn()
+    {
+        TypeKey(QStringLiteral("Dó M"));
+        ClickTransformation(0);
+        ClickCell(form_->StringGrid2, 1, 0);
+        const std::function<void()> change = form_->ComboBox1->OnChange;
+        int changes = 0;
+        form_->ComboBox1->OnChange = [&] {
+            ++changes;
+            harmony::ChooseKey(form_->ComboBox1->ItemIndex());
+            harmony::FillHarmonicRow(*form_->StringGrid1);
+            throw std::runtime_error("Não foi possível abrir \"mi maior.MID\".");
+        };
+        {
+            testsupport::ErrorBoxAnswerer answerer;
+            TypeKey(QStringLiteral("M"));
+            QCOMPARE(changes, 1);
+            QCOMPARE(answerer.Boxes().size(), std::size_t(1));
+            const testsupport::ShownBox& box = answerer.Boxes()[0];
+            QCOMPARE(box.text, QStringLiteral("Não foi possível abrir \"mi maior.MID\"."));
+            QCOMPARE(box.title, QStringLiteral("Tonivel"));
+            QCOMPARE(box.icon, QMessageBox::Critical);
+            QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+            QCOMPARE(ChordRowShown(), ChordRow(Key("Mi Maior - 4 Sustenidos"), false));
+            QCOMPARE(ChordShown(), SeventhChord(Key("Dó Maior - Nenhuma Alteração"), 0, true));
+
+            ClickCell(form_->StringGrid1, 1, 1); // the focus leaves the key list
+            QCOMPARE(changes, 1);
+            QCOMPARE(answerer.Boxes().size(), std::size_t(1));
+        }
+        form_->ComboBox1->OnChange = change;
+        QCOMPARE(HeaderShown(), DominantsHeader);
+        // The headless platform has no window manager to give the window back the
+        // activation when the box closes; a desktop does that.
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        TypeKey(QStringLiteral("Si b"));
+        QCOMPARE(ChordRowShown(), ChordRow(Key("Si b Maior - 2 Bemóis"), true));
+        QCOMPARE(ChordShown(), SeventhChord(Key("Si b Maior - 2 Bemóis"), 0, false));
+        ClickCell(form_->StringGrid1, 1, 1);
+        QCOMPARE(HeaderShown(), DiatonicHeader);
+    }
+};
+
+TONIVEL_QTEST_MAIN(MainFormTest)
+#include "main_form_test.moc"
