@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include "audio/midi_engine.h"
+
+class QTimer;
+class QToolButton;
+
+namespace audio {
+
+// A recording could not be opened or played. what() is a Portuguese message (UTF-8)
+// that says what went wrong and with which file.
+class EMCIDeviceError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The media player control: a single Play button in front of the MIDI engine.
+// Closed (Play disabled) -> Open (Play enabled) -> Playing (Play disabled) -> Open
+// again when the recording has ended; the next Play starts from the beginning.
+class TMediaPlayer : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class State
+    {
+        Closed,
+        Open,
+        Playing
+    };
+
+    // Gives the engine on the first Open; by default the program-wide engine with
+    // its audio driver.
+    using EngineSource = std::function<std::shared_ptr<MidiEngine>()>;
+
+    explicit TMediaPlayer(QWidget* parent = nullptr);
+    explicit TMediaPlayer(EngineSource engineSource, QWidget* parent = nullptr);
+    // Stops any sound at once; the engine shuts down with its last holder.
+    ~TMediaPlayer() override;
+
+    // The recording Open reads, resolved against the working directory; empty at start.
+    QString FileName;
+
+    // Closes what is open (silencing it at once), then reads and checks FileName and
+    // makes it ready to play. Throws EMCIDeviceError and leaves the player closed.
+    void Open();
+    // Stops any playback and forgets the recording.
+    void Close();
+    // What the Play button does: plays the open recording from where it stands (from
+    // the beginning once it has ended). Throws EMCIDeviceError.
+    void PlayClick();
+
+    State Mode() const { return state_; }
+    QToolButton* PlayButton() const { return playButton_; }
+    // The engine, once an Open has created it.
+    std::shared_ptr<MidiEngine> Engine() const { return engine_; }
+
+private:
+    void SetState(State state);
+    void CheckPlaybackEnd();
+
+    EngineSource engineSource_;
+    std::shared_ptr<MidiEngine> engine_;
+    QToolButton* playButton_;
+    QTimer* endWatch_;
+    State state_ = State::Closed;
+};
+
+} // namespace audio

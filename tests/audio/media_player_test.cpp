@@ -1,0 +1,298 @@
+#include "audio/media_player.h"
+#include "midi_test_bytes.h"
+#include "playback_support.h"
+
+#include <QDir>
+#include <QIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+using namespace audio;
+using namespace playback;
+namespace fs = std::filesystem;
+
+namespace {
+
+using State = TMediaPlayer::State;
+
+// Every test runs in a fresh working directory of its own, with one engine that
+// renders only when asked, shared by the whole program as the real one is.
+class MediaPlayerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { engine_ = MakeOfflineEngine(); }
+    static void TearDownTestSuite() { engine_.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        previousDir_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+        WriteFile("do maior.MID", ShortRecordingBytes(60));
+        WriteFile("re maior.MID", ShortRecordingBytes(62));
+    }
+    void TearDown() override { QDir::setCurrent(previousDir_); }
+
+    TMediaPlayer& Player()
+    {
+        if (!player_) {
+            player_ = std::make_unique<TMediaPlayer>([] { return engine_; });
+        }
+        return *player_;
+    }
+
+    // Opens a recording and plays it until it is heard.
+    void OpenAndPlay(const QString& fileName)
+    {
+        Player().FileName = fileName;
+        Player().Open();
+        Player().PlayClick();
+        ASSERT_EQ(Player().Mode(), State::Playing);
+        ASSERT_GT(Render(*engine_, 0.5).peak, AudibleLevel);
+    }
+
+    // The end of playback reaches the control through its own timer.
+    bool WaitUntilOpen() const
+    {
+        return QTest::qWaitFor([this] { return player_->Mode() == State::Open; }, 5000);
+    }
+
+    static std::shared_ptr<MidiEngine> engine_;
+    QTemporaryDir dir_;
+    QString previousDir_;
+    std::unique_ptr<TMediaPlayer> player_;
+};
+
+std::shared_ptr<MidiEngine> MediaPlayerTest::engine_;
+
+void ExpectClosed(const TMediaPlayer& player)
+{
+    EXPECT_EQ(player.Mode(), State::Closed);
+    EXPECT_FALSE(player.PlayButton()->isEnabled());
+}
+
+TEST_F(MediaPlayerTest, StartsClosedWithOnlyAPlayButton)
+{
+    TMediaPlayer& player = Player();
+    EXPECT_EQ(player.size(), QSize(29, 30));
+    EXPECT_TRUE(player.FileName.isEmpty());
+    ExpectClosed(player);
+    EXPECT_FALSE(player.PlayButton()->icon().isNull());
+    EXPECT_EQ(player.PlayButton()->toolTip(), QStringLiteral("Tocar a gravação"));
+    EXPECT_FALSE(player.PlayButton()->accessibleName().isEmpty());
+    EXPECT_EQ(player.findChildren<QAbstractButton*>().size(), 1);
+    EXPECT_EQ(player.focusProxy(), player.PlayButton());
+    EXPECT_EQ(player.Engine(), nullptr) << "the engine starts before the first Open";
+}
+
+TEST_F(MediaPlayerTest, OpenPlayEndAndPlayAgainFromTheBeginning)
+{
+    TMediaPlayer& player = Player();
+    player.FileName = "do maior.MID";
+    player.Open();
+    EXPECT_EQ(player.Mode(), State::Open);
+    EXPECT_TRUE(player.PlayButton()->isEnabled());
+    EXPECT_LT(Render(*engine_, 0.2).peak, SilenceLevel) << "Open alone must not play";
+
+    player.PlayButton()->click();
+    EXPECT_EQ(player.Mode(), State::Playing);
+    EXPECT_FALSE(player.PlayButton()->isEnabled());
+    const Rendered first = RenderUntilEnd(*engine_, 20.0);
+    EXPECT_GT(first.peak, AudibleLevel);
+    ASSERT_TRUE(WaitUntilOpen());
+    EXPECT_TRUE(player.PlayButton()->isEnabled());
+
+    // Rewound: the whole recording plays again.
+    player.PlayButton()->click();
+    EXPECT_EQ(player.Mode(), State::Playing);
+    const Rendered again = RenderUntilEnd(*engine_, 20.0);
+    EXPECT_GT(again.peak, AudibleLevel);
+    EXPECT_NEAR(again.seconds, first.seconds, 0.05);
+    ASSERT_TRUE(WaitUntilOpen());
+}
+
+TEST_F(MediaPlayerTest, OpenDuringPlaybackSilencesAtOnceAndWaitsForPlay)
+{
+    OpenAndPlay("do maior.MID");
+    Player().FileName = "re maior.MID";
+    Player().Open();
+    EXPECT_EQ(Player().Mode(), State::Open);
+    EXPECT_TRUE(Player().PlayButton()->isEnabled());
+    EXPECT_TRUE(SilentAfterOneBlock(*engine_));
+}
+
+TEST_F(MediaPlayerTest, DestroyingThePlayerSilencesAtOnce)
+{
+    OpenAndPlay("do maior.MID");
+    player_.reset();
+    EXPECT_FALSE(engine_->Playing());
+    EXPECT_TRUE(SilentAfterOneBlock(*engine_));
+}
+
+TEST_F(MediaPlayerTest, NamesWithFoldersAndAbsoluteNamesAreUsedAsGiven)
+{
+    fs::create_directory("gravações");
+    WriteFile("gravações/mi maior.MID", ShortRecordingBytes(64));
+    Player().FileName = "gravações/mi maior.MID";
+    EXPECT_NO_THROW(Player().Open());
+    EXPECT_EQ(Player().Mode(), State::Open);
+
+    Player().FileName = QDir::current().absoluteFilePath("re maior.MID");
+    EXPECT_NO_THROW(Player().Open());
+    EXPECT_EQ(Player().Mode(), State::Open);
+}
+
+// ---- Recordings that cannot be opened ----
+
+struct BadFile
+{
+    const char* name;
+    QString fileName;
+    std::function<void()> make; // makes the file in the working directory
+    std::string expected;       // what the message must say
+};
+
+std::ostream& operator<<(std::ostream& out, const BadFile& c)
+{
+    return out << c.name;
+}
+
+void WriteBytes(const char* fileName, const testdata::Bytes& bytes)
+{
+    WriteFile(fileName, bytes);
+}
+
+class MediaPlayerBadFile : public MediaPlayerTest, public ::testing::WithParamInterface<BadFile>
+{
+};
+
+TEST_P(MediaPlayerBadFile, RaisesAClearErrorAndLeavesThePlayerClosedAndSilent)
+{
+    const BadFile& c = GetParam();
+    c.make();
+    if (std::string(c.name) == "Unreadable" && access("x.MID", R_OK) == 0) {
+        GTEST_SKIP() << "this user reads files without read permission (root)";
+    }
+    OpenAndPlay("do maior.MID");
+
+    Player().FileName = c.fileName;
+    try {
+        Player().Open();
+        FAIL() << "opened";
+    } catch (const EMCIDeviceError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        EXPECT_NE(message.find(c.fileName.toStdString()), std::string::npos) << message;
+    }
+    ExpectClosed(Player());
+    EXPECT_TRUE(SilentAfterOneBlock(*engine_));
+    Player().PlayClick();
+    ExpectClosed(Player());
+
+    // The player goes on working.
+    Player().FileName = "re maior.MID";
+    EXPECT_NO_THROW(Player().Open());
+    EXPECT_EQ(Player().Mode(), State::Open);
+}
+
+using namespace testdata;
+
+INSTANTIATE_TEST_SUITE_P(
+    BadFiles, MediaPlayerBadFile,
+    ::testing::Values(
+        BadFile{"EmptyName", "", [] {},
+                "Nenhuma gravação foi escolhida: escolha primeiro uma tonalidade."},
+        BadFile{"Missing", "x.MID", [] {},
+                "Não foi possível abrir a gravação \"x.MID\": o arquivo não existe na pasta"},
+        BadFile{"Empty", "x.MID", [] { WriteBytes("x.MID", {}); },
+                "A gravação \"x.MID\" não é um arquivo MIDI válido: o arquivo está vazio."},
+        BadFile{"HeaderOnly", "x.MID", [] { WriteBytes("x.MID", Header()); },
+                "A gravação \"x.MID\" não pode ser tocada: arquivo danificado"},
+        BadFile{"NotMidi", "x.MID",
+                [] {
+                    WriteBytes("x.MID", {'R', 'I', 'F', 'F', 0, 0});
+                },
+                "A gravação \"x.MID\" não é um arquivo MIDI válido: não é um arquivo MIDI"},
+        BadFile{"TruncatedInATrack", "x.MID",
+                [] {
+                    Bytes bytes = Header() + Track(OneNote + EndOfTrack);
+                    bytes.resize(bytes.size() - 5);
+                    WriteBytes("x.MID", bytes);
+                },
+                "A gravação \"x.MID\" não pode ser tocada: arquivo danificado"},
+        BadFile{"NoteNeverEnds", "x.MID",
+                [] {
+                    WriteBytes("x.MID", Header() + Track(Bytes{0x00, 0x90, 60, 100} + EndOfTrack));
+                },
+                "A gravação \"x.MID\" não pode ser tocada: "},
+        BadFile{"Directory", "x.MID", [] { fs::create_directory("x.MID"); },
+                "Não foi possível abrir a gravação \"x.MID\": não é um arquivo comum"},
+        BadFile{"Unreadable", "x.MID",
+                [] {
+                    WriteBytes("x.MID", Header() + Track(OneNote + EndOfTrack));
+                    fs::permissions("x.MID", fs::perms::none);
+                },
+                "Não foi possível abrir a gravação \"x.MID\": sem permissão de leitura."},
+        BadFile{"Oversized", "x.MID",
+                [] {
+                    Bytes bytes = Header() + Track(OneNote + EndOfTrack);
+                    bytes.resize(MaxMidiFileSize + 1);
+                    WriteBytes("x.MID", bytes);
+                },
+                "Não foi possível abrir a gravação \"x.MID\": o arquivo é grande demais"}),
+    [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+// ---- The engine cannot start ----
+
+TEST_F(MediaPlayerTest, WithoutASoundfontTheMessageNamesThePackage)
+{
+    TMediaPlayer player([] {
+        EngineOptions options;
+        options.output = EngineOutput::Offline;
+        options.soundfonts = {"/nonexistent/default-GM.sf2"};
+        return std::make_shared<MidiEngine>(options);
+    });
+    player.FileName = "do maior.MID";
+    try {
+        player.Open();
+        FAIL() << "opened without a soundfont";
+    } catch (const EMCIDeviceError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("\"do maior.MID\""), std::string::npos) << message;
+        EXPECT_NE(message.find("General MIDI"), std::string::npos) << message;
+        EXPECT_NE(message.find("Instale o pacote fluid-soundfont-gm."), std::string::npos)
+            << message;
+    }
+    ExpectClosed(player);
+}
+
+TEST_F(MediaPlayerTest, WithoutAnAudioOutputTheMessageSaysSo)
+{
+    TMediaPlayer player([] {
+        EngineOptions options;
+        options.drivers = {"no-such-driver"};
+        return std::make_shared<MidiEngine>(options);
+    });
+    player.FileName = "do maior.MID";
+    try {
+        player.Open();
+        FAIL() << "opened without an audio output";
+    } catch (const EMCIDeviceError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("Não foi possível tocar a gravação \"do maior.MID\": nenhuma "
+                               "saída de áudio está disponível"),
+                  std::string::npos)
+            << message;
+    }
+    ExpectClosed(player);
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+#include "audio/midi_engine.h"
+#include "audio/recording_names.h"
+#include "playback_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+using namespace audio;
+using namespace playback;
+
+namespace {
+
+// ---- The thirty recordings, rendered offline ----
+
+struct RecordingCase
+{
+    std::string fileName;
+};
+
+std::vector<RecordingCase> AllRecordings()
+{
+    std::vector<RecordingCase> cases;
+    for (std::int32_t key = harmony::LowestKey; key <= harmony::HighestKey; ++key) {
+        for (harmony::HarmonicView view :
+             {harmony::HarmonicView::Diatonic, harmony::HarmonicView::SecondaryDominants}) {
+            cases.push_back({KeyRecordingFileName(key, view)});
+        }
+    }
+    return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<RecordingCase>& info)
+{
+    std::string name = info.param.fileName;
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+    return name;
+}
+
+class EveryRecording : public ::testing::TestWithParam<RecordingCase>
+{
+protected:
+    static void SetUpTestSuite() { engine_ = MakeOfflineEngine(); }
+    static void TearDownTestSuite() { engine_.reset(); }
+    static std::shared_ptr<MidiEngine> engine_;
+};
+
+std::shared_ptr<MidiEngine> EveryRecording::engine_;
+
+TEST_P(EveryRecording, SoundsAndEndsWithItsLastNote)
+{
+    const std::filesystem::path path =
+        std::filesystem::path(TONIVEL_PROGRAM_DIR) / GetParam().fileName;
+    CheckedMidiFile recording = LoadMidiFile(path);
+    const double length = recording.summary.lengthSeconds;
+    engine_->Load(std::move(recording));
+    engine_->Play();
+
+    const Rendered played = RenderUntilEnd(*engine_, length + 10.0);
+    EXPECT_FALSE(engine_->Playing()) << "no end after " << played.seconds << " s";
+    EXPECT_GT(played.peak, AudibleLevel);
+    // It ends after its last event, once the last note's release has died away.
+    EXPECT_GE(played.seconds, length);
+    EXPECT_LE(played.seconds, length + 5.0);
+    // Nothing sounds after the end.
+    EXPECT_LT(Render(*engine_, 0.5).peak, SilenceLevel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, EveryRecording, ::testing::ValuesIn(AllRecordings()),
+                         CaseName);
+
+// ---- Playback control ----
+
+class MidiEngineOffline : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        engine_ = MakeOfflineEngine();
+        engine_->Load(Checked(ShortRecordingBytes()));
+    }
+    std::shared_ptr<MidiEngine> engine_;
+};
+
+TEST_F(MidiEngineOffline, LoadsAGeneralMidiSoundfontAndNoDriver)
+{
+    EXPECT_FALSE(engine_->Soundfont().empty());
+    EXPECT_TRUE(engine_->AudioDriver().empty());
+    EXPECT_FALSE(engine_->Playing());
+    EXPECT_LT(Render(*engine_, 0.2).peak, SilenceLevel) << "sound before Play";
+}
+
+TEST_F(MidiEngineOffline, StopSilencesAtOnce)
+{
+    engine_->Play();
+    EXPECT_GT(Render(*engine_, 0.8).peak, AudibleLevel);
+    engine_->Stop();
+    EXPECT_FALSE(engine_->Playing());
+    EXPECT_TRUE(SilentAfterOneBlock(*engine_));
+}
+
+TEST_F(MidiEngineOffline, LoadingAnotherRecordingSilencesAtOnce)
+{
+    engine_->Play();
+    EXPECT_GT(Render(*engine_, 0.8).peak, AudibleLevel);
+    engine_->Load(Checked(ShortRecordingBytes(62)));
+    EXPECT_FALSE(engine_->Playing());
+    EXPECT_TRUE(SilentAfterOneBlock(*engine_));
+}
+
+// Playback starts within a block or two of Play (the player keeps time in
+// milliseconds), so two playbacks are compared by when they sound and how long they last.
+TEST_F(MidiEngineOffline, PlayAfterTheEndStartsAgainFromTheBeginning)
+{
+    engine_->Play();
+    const Rendered first = RenderUntilEnd(*engine_, 20.0);
+    ASSERT_FALSE(engine_->Playing());
+    const PlaybackTimes times = engine_->LastPlayback();
+    EXPECT_TRUE(times.sounded);
+    EXPECT_TRUE(times.ended);
+    EXPECT_LE(times.play, times.firstSound);
+    EXPECT_LE(times.firstSound, times.end);
+
+    engine_->Play();
+    EXPECT_GT(Render(*engine_, 0.05).peak, SilenceLevel);
+    const Rendered again = RenderUntilEnd(*engine_, 20.0);
+    EXPECT_NEAR(again.seconds + 0.05, first.seconds, 0.06);
+}
+
+TEST_F(MidiEngineOffline, PlayDuringPlaybackRestartsIt)
+{
+    engine_->Play();
+    const Rendered whole = RenderUntilEnd(*engine_, 20.0);
+    engine_->Play();
+    Render(*engine_, 1.0);
+    engine_->Play();
+    const Rendered restarted = RenderUntilEnd(*engine_, 20.0);
+    EXPECT_NEAR(restarted.seconds, whole.seconds, 0.05);
+}
+
+TEST_F(MidiEngineOffline, UnloadForgetsTheRecording)
+{
+    engine_->Unload();
+    EXPECT_FALSE(engine_->Loaded());
+    EXPECT_THROW(engine_->Play(), MidiEngineError);
+}
+
+// ---- Failures while starting ----
+
+TEST(MidiEngineStart, WithoutASoundfontNamesWhereItLooked)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path();
+    const std::filesystem::path text = dir / "tonivel-not-a-soundfont.sf2";
+    WriteFile(text, {'n', 'o', 't', ' ', 's', 'f', '2'});
+    EngineOptions options;
+    options.output = EngineOutput::Offline;
+    options.soundfonts = {dir / "tonivel-missing.sf2", text, dir};
+    try {
+        MidiEngine engine(options);
+        FAIL() << "started without a soundfont";
+    } catch (const MidiEngineError& error) {
+        EXPECT_EQ(error.Fault(), EngineFault::NoSoundfont);
+        EXPECT_NE(std::string(error.what()).find(text.string()), std::string::npos) << error.what();
+    }
+    std::filesystem::remove(text);
+}
+
+TEST(MidiEngineStart, WithoutAnAudioOutputSaysSo)
+{
+    EngineOptions options;
+    options.drivers = {"no-such-driver"};
+    try {
+        MidiEngine engine(options);
+        FAIL() << "started without an audio output";
+    } catch (const MidiEngineError& error) {
+        EXPECT_EQ(error.Fault(), EngineFault::NoAudioOutput);
+        EXPECT_NE(std::string(error.what()).find("saída de áudio"), std::string::npos)
+            << error.what();
+    }
+}
+
+TEST(MidiEngineStart, TriesPulseaudioThenAlsaAndNeverAFile)
+{
+    const std::vector<std::string> order = AudioDriverOrder();
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[0], "pulseaudio");
+    EXPECT_EQ(order[1], "alsa");
+    EXPECT_EQ(std::ranges::count(order, "file"), 0);
+}
+
+} // namespace
