@@ -1,0 +1,62 @@
+// Replays the fuzzer's committed inputs through the MIDI reader in the ordinary test
+// build: the hand-made seeds must be read as valid files, and every input that once
+// made the reader fail must now be summarised or refused with MidiFileError.
+#include "audio/midi_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> FilesIn(const fs::path& dir)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.is_regular_file() && entry.path().filename().string().front() != '.')
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(MidiFuzzReplay, SeedCorpusIsValidMidi)
+{
+    const auto seeds = FilesIn(TONIVEL_FUZZ_DIR "/corpus");
+    ASSERT_FALSE(seeds.empty());
+    for (const auto& seed : seeds) {
+        SCOPED_TRACE(seed.filename().string());
+        const auto bytes = ReadBytes(seed);
+        try {
+            const audio::MidiSummary summary = audio::CheckMidi(bytes);
+            EXPECT_FALSE(summary.notes.empty());
+        } catch (const audio::MidiFileError& e) {
+            ADD_FAILURE() << "refused: " << e.what();
+        }
+    }
+}
+
+TEST(MidiFuzzReplay, RegressionsAreReadOrRefusedCleanly)
+{
+    for (const auto& input : FilesIn(TONIVEL_FUZZ_DIR "/regressions")) {
+        SCOPED_TRACE(input.filename().string());
+        const auto bytes = ReadBytes(input);
+        try {
+            (void)audio::CheckMidi(bytes);
+        } catch (const audio::MidiFileError&) {
+        }
+    }
+}
+
+} // namespace
