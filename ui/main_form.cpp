@@ -78,6 +78,13 @@ TForm1::TForm1()
 
 TForm1::~TForm1()
 {
+    // The controls outlive this destructor (Qt deletes them with the window
+    // afterwards); hiding the window there moves the focus and may make them
+    // report events, which must no longer reach this half-destroyed window.
+    StringGrid1->OnClick = nullptr;
+    ComboBox1->OnChange = nullptr;
+    RadioGroup1->OnClick = nullptr;
+    StringGrid2->OnClick = nullptr;
     harmony::ReleaseNoteNames();
     if (Form1 == this)
         Form1 = nullptr;

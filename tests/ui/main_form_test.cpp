@@ -213,6 +213,9 @@ private slots:
     // small grid, the longest key in the list's field, chord names inside their cells.
     void everyTextFitsItsControl()
     {
+        const QFontInfo font(form_->font());
+        QCOMPARE(font.family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(font.pixelSize(), 11);
         for (TLabel* label : form_->findChildren<TLabel*>()) {
             QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
             QVERIFY2(form_->rect().contains(label->geometry()), qPrintable(label->text()));

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Takes docs/screenshot.png: starts the built program under a virtual X server,
+# chooses "Ré Maior - 2 Sustenidos" by typing into the key list, picks the
+# transformation "ii7 >>>> V7 / V", clicks the small grid once, and saves the window.
+#
+#   scripts/screenshot.sh build/release/bin/tonivel
+#
+# Builds nothing. Needs xvfb, xdotool and imagemagick.
+set -euo pipefail
+
+ROOT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+if [ "${1:-}" != "--inside" ]; then
+    if [ $# -ne 1 ] || [ ! -x "$1" ]; then
+        echo "uso: $0 CAMINHO/DO/tonivel" >&2
+        exit 2
+    fi
+    program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+    exec xvfb-run -a -s "-screen 0 1280x600x24 -dpi 96" "$0" --inside "$program"
+fi
+
+program=$2
+output="$ROOT_DIR/docs/screenshot.png"
+export XDG_RUNTIME_DIR
+XDG_RUNTIME_DIR=$(mktemp -d)
+
+# The program opens its recordings from the folder it is started in.
+cd "$(dirname "$program")"
+"$program" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"' EXIT
+
+window=$(xdotool search --sync --onlyvisible --name "^Tonivel - Vers")
+sleep 1
+
+# Client-area coordinates of the window's design.
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.3; }
+
+click 120 26                        # the key list's text field
+xdotool key --window "$window" ctrl+a
+xdotool type --window "$window" --delay 150 "Ré"
+sleep 0.3
+click 346 71                        # the second transformation
+click 600 77                        # a white cell of the small grid
+xdotool mousemove --window "$window" 700 120 # park the pointer off the controls
+sleep 0.5
+
+import -window "$window" "$output"
+echo "Salvo em $output"
