@@ -1,7 +1,8 @@
 // The real audio path: the media player with the program's own engine plays through
 // the sound server into a null sink, whose monitor is recorded with parec.
 // scripts/test.sh starts a private sound server and sets PULSE_SERVER; without it
-// these tests are skipped.
+// these tests are skipped. Each test process adds a null sink of its own and makes it
+// its default (PULSE_SINK), so that other tests playing at the same time are not heard.
 
 #include "audio/media_player.h"
 #include "playback_support.h"
@@ -37,9 +38,9 @@ constexpr int AudibleAbove = 1638;
 class MonitorRecording
 {
 public:
-    MonitorRecording()
+    explicit MonitorRecording(const QString& sink)
     {
-        parec_.start("parec", {"--device=@DEFAULT_MONITOR@", "--raw", "--format=s16le",
+        parec_.start("parec", {"--device=" + sink + ".monitor", "--raw", "--format=s16le",
                                "--rate=44100", "--channels=2", "--latency-msec=20"});
     }
     ~MonitorRecording()
@@ -78,13 +79,15 @@ public:
 
     qint64 Frames() const { return data_.size() / BytesPerFrame; }
 
-    int PeakFrom(qint64 frame) const
+    // The frame of the last sample above `level` from `fromFrame` on, or fromFrame - 1.
+    qint64 LastAbove(int level, qint64 fromFrame) const
     {
-        int peak = 0;
-        for (qint64 i = frame * 2; i < Frames() * 2; ++i) {
-            peak = std::max(peak, std::abs(static_cast<int>(Sample(i))));
+        for (qint64 i = Frames() * 2 - 1; i >= fromFrame * 2; --i) {
+            if (std::abs(static_cast<int>(Sample(i))) > level) {
+                return i / 2;
+            }
         }
-        return peak;
+        return fromFrame - 1;
     }
 
 private:
@@ -119,6 +122,15 @@ protected:
             GTEST_SKIP() << "PULSE_SERVER is not set: scripts/test.sh starts a private sound "
                             "server with a null sink for these tests";
         }
+        sink_ = QString("tonivel_test_%1").arg(QCoreApplication::applicationPid());
+        QProcess pactl;
+        pactl.start("pactl", {"load-module", "module-null-sink", "sink_name=" + sink_});
+        ASSERT_TRUE(pactl.waitForFinished(10000) && pactl.exitCode() == 0)
+            << "pactl cannot add a null sink: " << pactl.readAllStandardError().toStdString();
+        sinkModule_ = QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+        // Read by the sound server's client library when the engine connects.
+        qputenv("PULSE_SINK", sink_.toUtf8());
+
         ASSERT_TRUE(dir_.isValid());
         previousDir_ = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(dir_.path()));
@@ -129,15 +141,20 @@ protected:
         if (!previousDir_.isEmpty()) {
             QDir::setCurrent(previousDir_);
         }
+        if (!sinkModule_.isEmpty()) {
+            QProcess::execute("pactl", {"unload-module", sinkModule_});
+        }
     }
 
+    QString sink_;
+    QString sinkModule_;
     QTemporaryDir dir_;
     QString previousDir_;
 };
 
 TEST_F(MediaPlayerAudio, PlaysARecordingAndAKeyChangeSilencesIt)
 {
-    MonitorRecording monitor;
+    MonitorRecording monitor(sink_);
     ASSERT_TRUE(monitor.Started()) << "parec records nothing";
 
     TMediaPlayer player;
@@ -150,20 +167,25 @@ TEST_F(MediaPlayerAudio, PlaysARecordingAndAKeyChangeSilencesIt)
     ASSERT_EQ(player.Mode(), State::Playing);
     ASSERT_GE(monitor.WaitForSound(AudibleAbove, 10000), 0) << "nothing heard on the sink";
 
-    // The key changes: the new recording is opened, which stops the sound.
+    // The key changes: the new recording is opened, which stops the sound. What was
+    // already on its way through the server (and the pipe from parec) still arrives,
+    // then nothing more: had the sound gone on, the recording would still play for
+    // seconds.
     player.FileName = QString(TONIVEL_PROGRAM_DIR) + "/re maior.MID";
     player.Open();
     EXPECT_EQ(player.Mode(), State::Open);
     const qint64 changed = monitor.Frames();
-    // What was already on its way to the sink may still arrive; after half a second
-    // nothing may sound any more.
-    ASSERT_TRUE(monitor.WaitForFrames(changed + Rate * 3 / 2));
-    EXPECT_LT(monitor.PeakFrom(changed + Rate / 2), SilentBelow);
+    ASSERT_TRUE(monitor.WaitForFrames(changed + Rate * 4));
+    const qint64 lastSound = monitor.LastAbove(SilentBelow, changed);
+    RecordProperty("sound_after_key_change_ms",
+                   static_cast<int>((lastSound - changed) * 1000 / Rate));
+    EXPECT_LT(lastSound, monitor.Frames() - Rate * 3 / 2)
+        << "still sounding " << (lastSound - changed) * 1000 / Rate << " ms after the key change";
 }
 
 TEST_F(MediaPlayerAudio, PlayIsEnabledAgainWhenTheRecordingHasEnded)
 {
-    MonitorRecording monitor;
+    MonitorRecording monitor(sink_);
     ASSERT_TRUE(monitor.Started()) << "parec records nothing";
 
     TMediaPlayer player;
