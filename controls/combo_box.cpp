@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -116,10 +117,35 @@ void TComboBox::SetText(std::string_view text)
 
 void TComboBox::Changed()
 {
+    SelectItemOfText();
     // Noted before the handler runs: a modal box it opens takes the focus away,
     // and Qt then reports the same text again while the handler is still running.
     reportedText_ = currentText();
     Application->Dispatch(OnChange);
+}
+
+// Makes the item whose text the field holds the list's current item, so that the
+// arrow keys and the dropped-down list go on from it. Qt rewrites the field when
+// its current item changes: the typed text, the completed part and its
+// selection are put back as they were.
+void TComboBox::SelectItemOfText()
+{
+    const int index = ItemIndex();
+    if (index == currentIndex())
+        return;
+    QLineEdit* field = lineEdit();
+    const QString text = field->text();
+    const int cursor = field->cursorPosition();
+    const int anchor =
+        field->hasSelectedText()
+            ? (field->selectionStart() == cursor ? field->selectionEnd() : field->selectionStart())
+            : cursor;
+    {
+        const QSignalBlocker blocker(this);
+        setCurrentIndex(index);
+    }
+    field->setText(text);
+    field->setSelection(anchor, cursor - anchor);
 }
 
 void TComboBox::Activated()

@@ -38,6 +38,7 @@ private:
     class EditField;
 
     void Changed();
+    void SelectItemOfText();
     void Activated();
 
     QString reportedText_;

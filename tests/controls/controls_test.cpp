@@ -227,6 +227,24 @@ private slots:
         QCOMPARE(form_->changes.size(), std::size_t(6));
     }
 
+    // The completion leaves the typed part as typed and selects the completed
+    // part, so the next key typed replaces it; the arrow keys go on from the item
+    // the field holds.
+    void comboArrowKeysGoOnFromTheCompletedItem()
+    {
+        TComboBox* combo = form_->Combo;
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_A, Qt::ControlModifier);
+        testsupport::TypeText(combo, QStringLiteral("ré"));
+        QCOMPARE(combo->lineEdit()->text(), QStringLiteral("ré Maior"));
+        QCOMPARE(combo->lineEdit()->selectedText(), QStringLiteral(" Maior"));
+        QCOMPARE(combo->lineEdit()->cursorPosition(), 2);
+        QTest::keyClick(combo, Qt::Key_Down);
+        using C = TestForm::Change;
+        QCOMPARE(form_->changes.back(), (C{"Ré b Maior", 2}));
+        QCOMPARE(form_->changes.size(), std::size_t(3));
+    }
+
     // Return and leaving the field report the text again in Qt; that raises
     // nothing, and Return adds no item.
     void comboReturnAndFocusOutRaiseNothing()
