@@ -157,6 +157,7 @@ private slots:
     {
         form_.reset();
         QCOMPARE(Form1, nullptr);
+        QVERIFY(harmony::NoteNames[9].empty()); // released with the window
     }
 
     void startsWithTheDiatonicHeaderAndNothingChosen()
