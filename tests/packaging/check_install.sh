@@ -18,8 +18,8 @@ diff -u <(sort "$expected_files") <(cd "$stage" && find . -type f -printf '%P\n'
 
 desktop="$stage/share/applications/$app_id.desktop"
 desktop-file-validate "$desktop" || fail "installed desktop entry does not validate"
-appstreamcli validate --no-net "$stage/share/metainfo/$app_id.metainfo.xml" >/dev/null ||
-    fail "installed metainfo does not validate"
+appstreamcli validate-tree --no-net "$stage" >/dev/null ||
+    fail "installed metainfo does not validate against the installed tree"
 cmp -s "$desktop" "$build_dir/packaging/$app_id.desktop" ||
     fail "installed desktop entry differs from the configured one"
 
