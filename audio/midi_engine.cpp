@@ -116,6 +116,7 @@ struct MidiEngine::Impl
     mutable std::mutex renderMutex;
     fluid_player_t* player = nullptr;
     std::optional<CheckedMidiFile> recording;
+    long long lastNoteEnd = 0; // tick of the recording's last note-off
     std::atomic<bool> playing{false};
     PlaybackTimes times;
 
@@ -228,10 +229,9 @@ struct MidiEngine::Impl
             }
         }
         // The player itself reports the end only seconds after the last voice died:
-        // the end is when the last event is behind and no voice sounds any more.
-        const bool lastEventPlayed = fluid_player_get_current_tick(player) >=
-                                     static_cast<long long>(recording->summary.lengthTicks);
-        if ((lastEventPlayed && fluid_synth_get_active_voice_count(synth) == 0) ||
+        // the end is when the last note has been released and no voice sounds any more.
+        const bool lastNotePlayed = fluid_player_get_current_tick(player) >= lastNoteEnd;
+        if ((lastNotePlayed && fluid_synth_get_active_voice_count(synth) == 0) ||
             fluid_player_get_status(player) == FLUID_PLAYER_DONE) {
             times.end = now;
             times.ended = true;
@@ -334,6 +334,11 @@ void MidiEngine::Load(CheckedMidiFile recording)
 {
     std::lock_guard lock(impl_->renderMutex);
     impl_->StopLocked();
+    long long lastNoteEnd = 0;
+    for (const MidiNote& note : recording.summary.notes) {
+        lastNoteEnd = std::max<long long>(lastNoteEnd, note.endTick);
+    }
+    impl_->lastNoteEnd = lastNoteEnd;
     impl_->recording = std::move(recording);
 }
 

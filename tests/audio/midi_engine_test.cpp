@@ -1,5 +1,6 @@
 #include "audio/midi_engine.h"
 #include "audio/recording_names.h"
+#include "midi_test_bytes.h"
 #include "playback_support.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,19 @@ TEST_F(MidiEngineOffline, PlayDuringPlaybackRestartsIt)
     engine_->Play();
     const Rendered restarted = RenderUntilEnd(*engine_, 20.0);
     EXPECT_NEAR(restarted.seconds, whole.seconds, 0.05);
+}
+
+TEST_F(MidiEngineOffline, EndsWhenTheLastNoteHasDiedNotAtALaterEndOfTrack)
+{
+    using namespace testdata;
+    // One quarter note (0.5 s), then 4 s of nothing before End of Track.
+    engine_->Load(Checked(Header() + Track(OneNote + Bytes{0x86, 0x00, 0xFF, 0x2F, 0x00})));
+    engine_->Play();
+    const Rendered played = RenderUntilEnd(*engine_, 10.0);
+    EXPECT_FALSE(engine_->Playing());
+    EXPECT_GT(played.peak, AudibleLevel);
+    EXPECT_GE(played.seconds, 0.5);
+    EXPECT_LT(played.seconds, 3.0);
 }
 
 TEST_F(MidiEngineOffline, UnloadForgetsTheRecording)
