@@ -33,24 +33,14 @@ std::string Quoted(const QString& fileName)
 
 std::string FileErrorMessage(const QString& fileName, const MidiFileError& error)
 {
-    const std::string reason = WithoutFinalStop(error.what());
-    switch (error.Fault()) {
-    case MidiFault::Missing:
-        if (std::filesystem::path(fileName.toStdString()).is_relative()) {
-            return "Não foi possível abrir a gravação " + Quoted(fileName) + ": " + reason +
-                   " na pasta \"" + QDir::currentPath().toStdString() + "\".";
-        }
-        return "Não foi possível abrir a gravação " + Quoted(fileName) + ": " + reason + ".";
-    case MidiFault::NotMidi:
-        return "A gravação " + Quoted(fileName) + " não é um arquivo MIDI válido: " + reason + ".";
-    case MidiFault::Damaged:
-        return "A gravação " + Quoted(fileName) + " não pode ser tocada: " + reason + ".";
-    case MidiFault::NotRegularFile:
-    case MidiFault::Unreadable:
-    case MidiFault::TooLarge:
-        break;
+    std::string message = "Não foi possível abrir a gravação " + Quoted(fileName) + ": " +
+                          WithoutFinalStop(error.what());
+    // A name without a folder is looked up in the working directory: say which one.
+    if (error.Fault() == MidiFault::Missing &&
+        std::filesystem::path(fileName.toStdString()).is_relative()) {
+        message += " na pasta \"" + QDir::currentPath().toStdString() + "\"";
     }
-    return "Não foi possível abrir a gravação " + Quoted(fileName) + ": " + reason + ".";
+    return message + ".";
 }
 
 std::string EngineErrorMessage(const QString& fileName, const MidiEngineError& error)

@@ -186,19 +186,30 @@ struct MidiEngine::Impl
 
     void OpenDriver(const std::vector<std::string>& drivers)
     {
-        ClearSynthError();
+        std::string tried, firstError;
         for (const std::string& name : drivers) {
-            if (fluid_settings_setstr(settings, "audio.driver", name.c_str()) != FLUID_OK) {
-                continue;
+            ClearSynthError();
+            if (fluid_settings_setstr(settings, "audio.driver", name.c_str()) == FLUID_OK) {
+                driver = new_fluid_audio_driver2(settings, &Impl::DriverCallback, this);
+                if (driver != nullptr) {
+                    driverName = name;
+                    return;
+                }
             }
-            driver = new_fluid_audio_driver2(settings, &Impl::DriverCallback, this);
-            if (driver != nullptr) {
-                driverName = name;
-                return;
+            // The preferred driver's error says most about the system's sound.
+            if (firstError.empty()) {
+                firstError = MidiEngine::LastSynthError();
+                if (!firstError.empty()) {
+                    firstError = name + ": " + firstError;
+                }
             }
+            tried += (tried.empty() ? "" : ", ") + name;
         }
-        throw MidiEngineError(EngineFault::NoAudioOutput,
-                              WithSynthError("nenhuma saída de áudio está disponível"));
+        std::string reason = "nenhuma saída de áudio está disponível (tentadas: " + tried;
+        if (!firstError.empty()) {
+            reason += "; " + firstError;
+        }
+        throw MidiEngineError(EngineFault::NoAudioOutput, reason + ")");
     }
 
     static int DriverCallback(void* data, int frames, int, float*[], int outputs, float* out[])

@@ -213,26 +213,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"Missing", "x.MID", [] {},
                 "Não foi possível abrir a gravação \"x.MID\": o arquivo não existe na pasta"},
         BadFile{"Empty", "x.MID", [] { WriteBytes("x.MID", {}); },
-                "A gravação \"x.MID\" não é um arquivo MIDI válido: o arquivo está vazio."},
+                "Não foi possível abrir a gravação \"x.MID\": o arquivo está vazio."},
         BadFile{"HeaderOnly", "x.MID", [] { WriteBytes("x.MID", Header()); },
-                "A gravação \"x.MID\" não pode ser tocada: arquivo danificado"},
+                "Não foi possível abrir a gravação \"x.MID\": arquivo danificado: "},
         BadFile{"NotMidi", "x.MID",
                 [] {
                     WriteBytes("x.MID", {'R', 'I', 'F', 'F', 0, 0});
                 },
-                "A gravação \"x.MID\" não é um arquivo MIDI válido: não é um arquivo MIDI"},
+                "Não foi possível abrir a gravação \"x.MID\": não é um arquivo MIDI"},
         BadFile{"TruncatedInATrack", "x.MID",
                 [] {
                     Bytes bytes = Header() + Track(OneNote + EndOfTrack);
                     bytes.resize(bytes.size() - 5);
                     WriteBytes("x.MID", bytes);
                 },
-                "A gravação \"x.MID\" não pode ser tocada: arquivo danificado"},
+                "Não foi possível abrir a gravação \"x.MID\": arquivo danificado: "},
         BadFile{"NoteNeverEnds", "x.MID",
                 [] {
                     WriteBytes("x.MID", Header() + Track(Bytes{0x00, 0x90, 60, 100} + EndOfTrack));
                 },
-                "A gravação \"x.MID\" não pode ser tocada: "},
+                "Não foi possível abrir a gravação \"x.MID\": arquivo danificado: a nota 60"},
         BadFile{"Directory", "x.MID", [] { fs::create_directory("x.MID"); },
                 "Não foi possível abrir a gravação \"x.MID\": não é um arquivo comum"},
         BadFile{"Unreadable", "x.MID",
