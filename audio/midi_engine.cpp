@@ -290,6 +290,8 @@ MidiEngine::MidiEngine(const EngineOptions& options) : impl_(std::make_unique<Im
                               WithSynthError("o sintetizador não pôde ser criado"));
     }
     fluid_settings_setnum(impl.settings, "synth.sample-rate", options.sampleRate);
+    fluid_settings_setint(impl.settings, "audio.period-size", options.periodFrames);
+    fluid_settings_setint(impl.settings, "audio.periods", options.periods);
     // Samples are read when their preset is chosen: the piano alone, not the whole bank.
     fluid_settings_setint(impl.settings, "synth.dynamic-sample-loading", 1);
     fluid_settings_setint(impl.settings, "synth.lock-memory", 0);

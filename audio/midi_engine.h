@@ -53,6 +53,11 @@ struct EngineOptions
     std::vector<std::filesystem::path> soundfonts = StandardSoundfonts();
     std::vector<std::string> drivers = AudioDriverOrder();
     double sampleRate = 44100.0;
+    // Frames the audio driver asks for at a time, and how many such periods its buffer
+    // holds: 2 x 1024 frames (2 x 23 ms) keep Play, the end and a stop prompt while the
+    // driver, which runs as long as the engine, costs little when nothing plays.
+    int periodFrames = 1024;
+    int periods = 2;
 };
 
 // Moments of the last playback, for measurements.

@@ -261,6 +261,9 @@ int Report(const char* self, int runs, int fullPlays)
             laterOpens.push_back(Milliseconds(Clock::now() - start));
         }
     }
+    // A null sink takes its first block of about two seconds before it asks for more:
+    // a student's first Play comes later than that anyway.
+    WaitFor([] { return false; }, 2500);
     for (const std::string& name : names) {
         player.FileName = QString::fromStdString(name);
         player.Open();
