@@ -30,5 +30,5 @@ cd "$BUILD_DIR"
 export ASAN_OPTIONS=abort_on_error=0:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ./bin/tonivel_midi_fuzzer -max_total_time="$SECONDS_TO_RUN" -print_final_stats=1 \
-    -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$ARTIFACTS/" \
+    -timeout=10 -rss_limit_mb=2048 -dict="$ROOT_DIR/fuzz/midi.dict" -artifact_prefix="$ARTIFACTS/" \
     "$CORPUS" "$ROOT_DIR/fuzz/corpus" "$ROOT_DIR/fuzz/regressions"
