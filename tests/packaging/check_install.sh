@@ -23,6 +23,14 @@ appstreamcli validate-tree --no-net "$stage" >/dev/null ||
 cmp -s "$desktop" "$build_dir/packaging/$app_id.desktop" ||
     fail "installed desktop entry differs from the configured one"
 
+# Each hicolor PNG has the size of the folder it is installed in.
+for png in "$stage"/share/icons/hicolor/*x*/apps/"$app_id".png; do
+    size=$(basename "$(dirname "$(dirname "$png")")")
+    read -r w3 w2 w1 w0 h3 h2 h1 h0 < <(od -An -tu1 -j16 -N8 "$png")
+    actual="$((w3 << 24 | w2 << 16 | w1 << 8 | w0))x$((h3 << 24 | h2 << 16 | h1 << 8 | h0))"
+    [ "$actual" = "$size" ] || fail "icon in $size/ is $actual"
+done
+
 entry() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(entry Exec)" = tonivel ] || fail "Exec= is '$(entry Exec)', expected 'tonivel'"
 [ "$(entry Icon)" = "$app_id" ] || fail "Icon= is '$(entry Icon)', expected '$app_id'"
