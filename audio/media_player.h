@@ -25,6 +25,7 @@ public:
 // The media player control: a single Play button in front of the MIDI engine.
 // Closed (Play disabled) -> Open (Play enabled) -> Playing (Play disabled) -> Open
 // again when the recording has ended; the next Play starts from the beginning.
+// Players given the same engine share it: an Open in one stops what another plays.
 class TMediaPlayer : public QWidget
 {
     Q_OBJECT
