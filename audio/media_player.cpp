@@ -1,8 +1,8 @@
 #include "audio/media_player.h"
 
-#include <QApplication>
+#include "controls/application.h"
+
 #include <QDir>
-#include <QMessageBox>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -72,20 +72,14 @@ TMediaPlayer::TMediaPlayer(EngineSource engineSource, QWidget* parent)
     playButton_->setAccessibleName(QStringLiteral("Tocar a gravação"));
     playButton_->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(playButton_);
+    setAccessibleName(QStringLiteral("Gravação da tonalidade"));
 
     endWatch_->setInterval(EndWatchMilliseconds);
     connect(endWatch_, &QTimer::timeout, this, &TMediaPlayer::CheckPlaybackEnd);
 
-    connect(playButton_, &QToolButton::clicked, this, [this] {
-        // The one place where a failure of the Play button leaves the control: an
-        // exception must not unwind through Qt's event handling.
-        try {
-            PlayClick();
-        } catch (const std::exception& error) {
-            QMessageBox::critical(window(), QApplication::applicationDisplayName(),
-                                  QString::fromStdString(error.what()));
-        }
-    });
+    // A failure of Play reaches the application's error box like any event handler's.
+    connect(playButton_, &QToolButton::clicked, this,
+            [this] { Application->Dispatch([this] { PlayClick(); }); });
 
     SetState(State::Closed);
 }

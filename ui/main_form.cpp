@@ -1,10 +1,11 @@
 #include "ui/main_form.h"
 
+#include "audio/recording_names.h"
 #include "harmony/harmonic_field.h"
 #include "harmony/notes.h"
 #include "harmony/transformations.h"
 
-#include <QStyle>
+#include <QAbstractButton>
 
 TForm1* Form1 = nullptr;
 
@@ -30,11 +31,8 @@ TForm1::TForm1()
         ComboBox1->AddItem(key.listText);
     ComboBox1->SetText("Armadura");
 
-    MediaPlayer1 = new QToolButton(this);
+    MediaPlayer1 = new audio::TMediaPlayer(this);
     MediaPlayer1->setGeometry(280, 8, 29, 30);
-    MediaPlayer1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    MediaPlayer1->setAccessibleName(QStringLiteral("Tocar a gravação"));
-    MediaPlayer1->setEnabled(false);
 
     Label1 = new TLabel(this, 712, 232, "Tonivel 1.0 - projeto Tonivel, dezembro de 2026");
     Label2 = new TLabel(this, 88, 56, "Escolha o campo harmônico");
@@ -128,5 +126,9 @@ void ShowTransformationChord()
 
 void OpenKeyRecording()
 {
-    // The key recordings are opened here once the media player is in place.
+    const harmony::HarmonicView view = harmony::ReadHarmonicView(*Form1->StringGrid1);
+    if (harmony::KeyChosen())
+        Form1->MediaPlayer1->FileName =
+            QString::fromStdString(audio::KeyRecordingFileName(harmony::KeyIndex, view));
+    Form1->MediaPlayer1->Open();
 }

@@ -6,7 +6,7 @@
 #include "controls/radio_group.h"
 #include "controls/string_grid.h"
 
-#include <QToolButton>
+#include "audio/media_player.h"
 
 // The main window: the key list, the chord grid with its two views, the
 // seventh-chord transformations and the Play button of the key recordings.
@@ -19,7 +19,7 @@ public:
     // The controls, owned by the window.
     TStringGrid* StringGrid1;
     TComboBox* ComboBox1;
-    QToolButton* MediaPlayer1; // the recordings' Play button; stays disabled for now
+    audio::TMediaPlayer* MediaPlayer1;
     TLabel* Label1;
     TLabel* Label2;
     TLabel* Label3;

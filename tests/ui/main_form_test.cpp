@@ -7,7 +7,10 @@
 #include "harmony/notes.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
 
 #include <array>
 #include <memory>
@@ -143,10 +146,41 @@ class MainFormTest : public QObject
 
 private:
     std::unique_ptr<TForm1> form_;
+    // Answers every error box the window shows; each test says how many it expects.
+    std::unique_ptr<testsupport::ErrorBoxAnswerer> errors_;
+    std::size_t expectedErrors_ = 0;
+
+    // The program opens its recordings from its working directory.
+    static void RunIn(const QString& folder) { QVERIFY(QDir::setCurrent(folder)); }
+
+    // The headless platform has no window manager to give the window back the
+    // activation when an error box closes; a desktop does that.
+    void Reactivate()
+    {
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    }
+
+    QString ErrorShown(std::size_t index) const
+    {
+        return index < errors_->Boxes().size() ? errors_->Boxes()[index].text : QString();
+    }
 
 private slots:
+    void initTestCase()
+    {
+        // The window plays its recordings through the sound server that
+        // scripts/test.sh starts with a null sink.
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            QSKIP("PULSE_SERVER is not set: run through scripts/test.sh, which starts a private "
+                  "sound server");
+    }
+
     void init()
     {
+        RunIn(QStringLiteral(TONIVEL_PROGRAM_DIR));
+        expectedErrors_ = 0;
+        errors_ = std::make_unique<testsupport::ErrorBoxAnswerer>();
         form_ = std::make_unique<TForm1>();
         Form1 = form_.get();
         form_->show();
@@ -158,6 +192,8 @@ private slots:
         form_.reset();
         QCOMPARE(Form1, nullptr);
         QVERIFY(harmony::NoteNames[9].empty()); // released with the window
+        QCOMPARE(errors_->Boxes().size(), expectedErrors_);
+        errors_.reset();
     }
 
     void startsWithTheDiatonicHeaderAndNothingChosen()
@@ -174,7 +210,7 @@ private slots:
         QCOMPARE(form_->ComboBox1->ItemIndex(), -1);
         QCOMPARE(form_->ComboBox1->count(), 15);
         QCOMPARE(form_->RadioGroup1->ItemIndex(), -1);
-        QVERIFY(!form_->MediaPlayer1->isEnabled());
+        QVERIFY(!form_->MediaPlayer1->PlayButton()->isEnabled());
         QCOMPARE(harmony::KeyIndex, harmony::NoKey);
         QCOMPARE(harmony::NoteNames[9], std::string("Dó"));
     }
@@ -304,10 +340,17 @@ private slots:
         QCOMPARE(HeaderShown(), DiatonicHeader);
         QCOMPARE(CurrentCell(form_->StringGrid1), QPoint(0, 1));
 
+        QCOMPARE(errors_->Boxes().size(), std::size_t(0));
+
         QTest::keyClick(form_->StringGrid1, Qt::Key_Right);
         QCOMPARE(HeaderShown(), DominantsHeader);
         QCOMPARE(CurrentCell(form_->StringGrid1), QPoint(1, 1));
         QCOMPARE(ChordRowShown(), Row{});
+        // No key yet, so no recording to open: the flip is done and the failure shown.
+        expectedErrors_ = 1;
+        QCOMPARE(ErrorShown(0), QStringLiteral(
+                                    "Nenhuma gravação foi escolhida: escolha primeiro uma tonalidade."));
+        QVERIFY(!form_->MediaPlayer1->PlayButton()->isEnabled());
     }
 
     void clicksOnWhiteCellsFlipTheViewAndHeaderClicksDoNothing()
@@ -337,6 +380,8 @@ private slots:
         ClickCell(form_->StringGrid1, 5, 1);
         QCOMPARE(HeaderShown(), DominantsHeader);
         QCOMPARE(ChordRowShown(), Row{});
+        expectedErrors_ = 1; // no key yet: nothing to open
+        Reactivate();
         TypeKey(QStringLiteral("Lá"));
         QCOMPARE(HeaderShown(), DominantsHeader);
         QCOMPARE(ChordRowShown(), ChordRow(Key("Lá Maior - 3 Sustenidos"), true));
@@ -419,6 +464,9 @@ private slots:
         QCOMPARE(ChordRowShown(), Row{});
         QCOMPARE(ChordShown(), Chord{});
         QCOMPARE(HeaderShown(), DiatonicHeader);
+        // Each edit tries to open the recording and, with no key, reports it.
+        expectedErrors_ = 2;
+        QVERIFY(ErrorShown(1).startsWith(QStringLiteral("Nenhuma gravação foi escolhida")));
     }
 
     void textMatchingNoKeyKeepsTheKeyAndResetsTheSmallGrid()
@@ -437,49 +485,96 @@ private slots:
         QCOMPARE(ChordShown(), SeventhChord(key, 3, false));
     }
 
-    // A failing step ends its handler: the error is shown in the error box, the
-    // steps after it do not run, and the window goes on working.
-    void anErrorInAHandlerIsShownAndTheWindowGoesOn()
+    // Each key choice and each flip opens the recording of that key and view.
+    void keyChoicesAndFlipsOpenTheirRecording()
     {
+        QVERIFY(form_->MediaPlayer1->FileName.isEmpty());
+        TypeKey(QStringLiteral("Dó M"));
+        QCOMPARE(form_->MediaPlayer1->FileName, QStringLiteral("do maior.MID"));
+        QCOMPARE(form_->MediaPlayer1->Mode(), audio::TMediaPlayer::State::Open);
+        QVERIFY(form_->MediaPlayer1->PlayButton()->isEnabled());
+        ClickCell(form_->StringGrid1, 0, 1);
+        QCOMPARE(form_->MediaPlayer1->FileName, QStringLiteral("do dom.MID"));
+        TypeKey(QStringLiteral("Dó #"));
+        QCOMPARE(form_->MediaPlayer1->FileName, QStringLiteral("dosus dom.MID"));
+        ClickCell(form_->StringGrid1, 0, 1);
+        QCOMPARE(form_->MediaPlayer1->FileName, QStringLiteral("dosus maior.MID"));
+        PickKeyFromList(14);
+        QCOMPARE(form_->MediaPlayer1->FileName, QStringLiteral("dobem maior.MID"));
+        QCOMPARE(form_->MediaPlayer1->Mode(), audio::TMediaPlayer::State::Open);
+    }
+
+    // Play starts the recording; a key choice during playback stops it and the new
+    // recording waits for Play.
+    void keyChoiceDuringPlaybackStopsIt()
+    {
+        TypeKey(QStringLiteral("Sol"));
+        QTest::mouseClick(form_->MediaPlayer1->PlayButton(), Qt::LeftButton);
+        QCOMPARE(form_->MediaPlayer1->Mode(), audio::TMediaPlayer::State::Playing);
+        QVERIFY(!form_->MediaPlayer1->PlayButton()->isEnabled());
+        QTRY_VERIFY(form_->MediaPlayer1->Engine()->Playing());
+
+        TypeKey(QStringLiteral("Lá b"));
+        QCOMPARE(form_->MediaPlayer1->FileName, QStringLiteral("labem maior.MID"));
+        QCOMPARE(form_->MediaPlayer1->Mode(), audio::TMediaPlayer::State::Open);
+        QVERIFY(!form_->MediaPlayer1->Engine()->Playing());
+        QVERIFY(form_->MediaPlayer1->PlayButton()->isEnabled());
+    }
+
+    // A recording that cannot be opened ends its handler: the new key is shown, the
+    // error box says which file, the small grid keeps what it showed, and the window
+    // goes on working.
+    void aMissingRecordingIsReportedAndTheWindowGoesOn()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        for (const QString& name : QDir(QStringLiteral(TONIVEL_PROGRAM_DIR)).entryList({"*.MID"}))
+            if (name != QStringLiteral("mi maior.MID"))
+                QVERIFY(QFile::copy(QStringLiteral(TONIVEL_PROGRAM_DIR "/") + name, folder.filePath(name)));
+        RunIn(folder.path());
+
         TypeKey(QStringLiteral("Dó M"));
         ClickTransformation(0);
         ClickCell(form_->StringGrid2, 1, 0);
-        const std::function<void()> change = form_->ComboBox1->OnChange;
+        const Chord altered = SeventhChord(Key("Dó Maior - Nenhuma Alteração"), 0, true);
+        QCOMPARE(ChordShown(), altered);
         int changes = 0;
+        const std::function<void()> change = form_->ComboBox1->OnChange;
         form_->ComboBox1->OnChange = [&] {
             ++changes;
-            harmony::ChooseKey(form_->ComboBox1->ItemIndex());
-            harmony::FillHarmonicRow(*form_->StringGrid1);
-            throw std::runtime_error("Não foi possível abrir \"mi maior.MID\".");
+            change();
         };
-        {
-            testsupport::ErrorBoxAnswerer answerer;
-            TypeKey(QStringLiteral("M"));
-            QCOMPARE(changes, 1);
-            QCOMPARE(answerer.Boxes().size(), std::size_t(1));
-            const testsupport::ShownBox& box = answerer.Boxes()[0];
-            QCOMPARE(box.text, QStringLiteral("Não foi possível abrir \"mi maior.MID\"."));
-            QCOMPARE(box.title, QStringLiteral("Tonivel"));
-            QCOMPARE(box.icon, QMessageBox::Critical);
-            QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-            QCOMPARE(ChordRowShown(), ChordRow(Key("Mi Maior - 4 Sustenidos"), false));
-            QCOMPARE(ChordShown(), SeventhChord(Key("Dó Maior - Nenhuma Alteração"), 0, true));
 
-            ClickCell(form_->StringGrid1, 1, 1); // the focus leaves the key list
-            QCOMPARE(changes, 1);
-            QCOMPARE(answerer.Boxes().size(), std::size_t(1));
-        }
-        form_->ComboBox1->OnChange = change;
+        TypeKey(QStringLiteral("M"));
+        QCOMPARE(changes, 1);
+        expectedErrors_ = 1;
+        QCOMPARE(errors_->Boxes().size(), std::size_t(1));
+        const testsupport::ShownBox& box = errors_->Boxes()[0];
+        QCOMPARE(box.title, QStringLiteral("Tonivel"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY2(box.text.startsWith(QStringLiteral("Não foi possível abrir a gravação \"mi maior.MID\"")),
+                 qPrintable(box.text));
+        QVERIFY2(box.text.contains(QStringLiteral("não existe")), qPrintable(box.text));
+        QCOMPARE(ChordRowShown(), ChordRow(Key("Mi Maior - 4 Sustenidos"), false));
+        QCOMPARE(ChordShown(), altered);
+        QCOMPARE(form_->MediaPlayer1->Mode(), audio::TMediaPlayer::State::Closed);
+        QVERIFY(!form_->MediaPlayer1->PlayButton()->isEnabled());
+
+        // The focus leaving the key list reports nothing again.
+        ClickCell(form_->StringGrid1, 1, 1);
+        QCOMPARE(changes, 1);
+        QCOMPARE(errors_->Boxes().size(), std::size_t(1));
         QCOMPARE(HeaderShown(), DominantsHeader);
-        // The headless platform has no window manager to give the window back the
-        // activation when the box closes; a desktop does that.
-        form_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QCOMPARE(form_->MediaPlayer1->FileName, QStringLiteral("mi dom.MID"));
+        QCOMPARE(form_->MediaPlayer1->Mode(), audio::TMediaPlayer::State::Open);
+
+        Reactivate();
         TypeKey(QStringLiteral("Si b"));
         QCOMPARE(ChordRowShown(), ChordRow(Key("Si b Maior - 2 Bemóis"), true));
         QCOMPARE(ChordShown(), SeventhChord(Key("Si b Maior - 2 Bemóis"), 0, false));
-        ClickCell(form_->StringGrid1, 1, 1);
-        QCOMPARE(HeaderShown(), DiatonicHeader);
+        form_->ComboBox1->OnChange = change;
+        RunIn(QStringLiteral(TONIVEL_PROGRAM_DIR));
     }
 };
 
