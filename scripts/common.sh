@@ -9,14 +9,23 @@ BUILD_PACKAGES=(
     fonts-liberation2
 )
 # To run the whole test suite: a private sound server with a null sink for the
-# test through the real audio path.
+# tests through the real audio path, the desktop entry and AppStream validators,
+# the Debian package tools, and clang's libFuzzer for the MIDI reader's fuzzer.
 TEST_PACKAGES=(
     pulseaudio pulseaudio-utils
+    desktop-file-utils appstream dpkg-dev
+    clang-14 libclang-rt-14-dev
 )
-# To run the benchmarks next to the reference command-line renderer.
-BENCH_PACKAGES=(
-    libbenchmark-dev fluidsynth
-)
+# To build the Debian package (dpkg-shlibdeps works out the library dependencies).
+PACKAGE_PACKAGES=(dpkg-dev)
+# To fuzz the MIDI reader.
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+# To run the benchmark next to the reference command-line renderer.
+BENCH_PACKAGES=(fluidsynth)
+# To take the window's screenshot under a virtual X server.
+SCREENSHOT_PACKAGES=(xvfb xauth xdotool imagemagick)
+# To look for leaks with valgrind.
+VALGRIND_PACKAGES=(valgrind)
 
 ROOT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)

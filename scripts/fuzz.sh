@@ -15,7 +15,7 @@ case "$SECONDS_TO_RUN" in
     '' | *[!0-9]*) echo "Uso: scripts/fuzz.sh [SEGUNDOS [PASTA]]" >&2; exit 2 ;;
 esac
 
-install_packages "${BUILD_PACKAGES[@]}" clang-14 libclang-rt-14-dev
+install_packages "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
 cmake -S "$ROOT_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++-14 -DTONIVEL_SANITIZE=ON -DTONIVEL_FUZZ=ON \
     -DTONIVEL_BUILD_TESTS=OFF >/dev/null

@@ -5,10 +5,9 @@
 #
 #   scripts/screenshot.sh build/release/bin/tonivel
 #
-# Builds nothing. Needs xvfb, xdotool and imagemagick.
+# Builds nothing; installs xvfb, xdotool and imagemagick when they are missing.
 set -euo pipefail
-
-ROOT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 if [ "${1:-}" != "--inside" ]; then
     if [ $# -ne 1 ] || [ ! -x "$1" ]; then
@@ -16,6 +15,7 @@ if [ "${1:-}" != "--inside" ]; then
         exit 2
     fi
     program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+    install_packages "${SCREENSHOT_PACKAGES[@]}"
     exec xvfb-run -a -s "-screen 0 1280x600x24 -dpi 96" "$0" --inside "$program"
 fi
 

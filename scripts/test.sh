@@ -8,7 +8,10 @@ install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 BUILD_DIR="$ROOT_DIR/build/test"
 configure_and_build "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DTONIVEL_WERROR=ON -DTONIVEL_SANITIZE=ON
 
-# The test through the real audio path plays into a private sound server's null sink.
+# A short run of the MIDI reader's fuzzer (its own clang build in build/fuzz).
+"$ROOT_DIR/scripts/fuzz.sh" 30
+
+# The tests through the real audio path play into a private sound server's null sink.
 source "$ROOT_DIR/scripts/pulse-null-sink.sh"
 pulse_null_sink_start
 trap pulse_null_sink_stop EXIT
