@@ -9,10 +9,12 @@ BUILD_PACKAGES=(
     fonts-liberation2
 )
 # To run the whole test suite: a private sound server with a null sink for the
-# tests through the real audio path, the desktop entry and AppStream validators,
-# the Debian package tools, and clang's libFuzzer for the MIDI reader's fuzzer.
+# tests through the real audio path, a virtual X server to start the installed
+# program as a desktop would, the desktop entry and AppStream validators, the
+# Debian package tools, and clang's libFuzzer for the MIDI reader's fuzzer.
 TEST_PACKAGES=(
     pulseaudio pulseaudio-utils
+    xvfb xauth xdotool
     desktop-file-utils appstream dpkg-dev
     clang-14 libclang-rt-14-dev
 )
