@@ -1,144 +1,16 @@
-#include "controls/test_application.h"
-
-#include "support/key_spellings.h"
-#include "ui/main_form.h"
+#include "support/main_form_driver.h"
 
 #include "harmony/harmonic_field.h"
 #include "harmony/notes.h"
 
-#include <QAbstractItemView>
 #include <QDir>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
 
-#include <array>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
-namespace {
-
-using testdata::KeySpelling;
-using Row = std::array<std::string, 13>;
-using Chord = std::array<std::string, 5>;
-
-std::string S(std::string_view text)
-{
-    return std::string(text);
-}
-
-// The chord row of a key as a textbook spells it.
-Row ChordRow(const KeySpelling& key, bool dominants)
-{
-    const auto& d = key.scale;
-    const std::string minor = dominants ? " Maior" : " Menor";
-    Row row;
-    row[0] = S(d[0]) + " Maior";
-    row[2] = S(d[1]) + minor;
-    row[4] = S(d[2]) + minor;
-    row[5] = S(d[3]) + " Maior";
-    row[7] = S(d[4]) + " Maior";
-    row[9] = S(d[5]) + minor;
-    row[11] = S(d[6]) + " Dim.";
-    row[12] = S(d[0]) + " Maior";
-    return row;
-}
-
-// The seventh chord of a transformation (label, root, third, fifth, seventh).
-Chord SeventhChord(const KeySpelling& key, int item, bool altered)
-{
-    const auto& d = key.scale;
-    switch (item) {
-    case 0:
-        return {altered ? "V7 / IV" : "I7+", S(d[0]), S(d[2]), S(d[4]),
-                S(altered ? key.flatSeventh : d[6])};
-    case 1:
-        return {altered ? "V7 / V" : "ii7", S(d[1]), S(altered ? key.sharpFourth : d[3]), S(d[5]),
-                S(d[0])};
-    case 2:
-        return {altered ? "V7 / vi" : "iii7", S(d[2]), S(altered ? key.sharpFifth : d[4]), S(d[6]),
-                S(d[1])};
-    default:
-        return {altered ? "V7 / ii" : "vi7", S(d[5]), S(altered ? key.sharpTonic : d[0]), S(d[2]),
-                S(d[4])};
-    }
-}
-
-const KeySpelling& Key(std::string_view listText)
-{
-    for (const KeySpelling& key : testdata::Keys)
-        if (key.listText == listText)
-            return key;
-    throw std::invalid_argument("no such key");
-}
-
-Row ChordRowShown()
-{
-    Row row;
-    for (int col = 0; col < 13; ++col)
-        row[static_cast<std::size_t>(col)] = Form1->StringGrid1->GetCell(col, 1);
-    return row;
-}
-
-std::string HeaderShown()
-{
-    std::string header;
-    for (int col = 0; col < 13; ++col)
-        header += Form1->StringGrid1->GetCell(col, 0) + "|";
-    return header;
-}
-
-const std::string DiatonicHeader = "I||ii||iii|IV||V||vi||vii|I|";
-const std::string DominantsHeader = "V / IV||V / V||V / vi|IV||V||V / ii||vii|I|";
-
-Chord ChordShown()
-{
-    Chord chord;
-    for (int col = 0; col < 5; ++col)
-        chord[static_cast<std::size_t>(col)] = Form1->StringGrid2->GetCell(col, 0);
-    return chord;
-}
-
-QPoint CurrentCell(const TStringGrid* grid)
-{
-    return {grid->Col(), grid->Row()};
-}
-
-void ClickCell(TStringGrid* grid, int col, int row)
-{
-    const QPoint centre = grid->visualItemRect(grid->item(row, col)).center();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre);
-}
-
-void ClickTransformation(int item)
-{
-    QAbstractButton* button = Form1->RadioGroup1->Item(item);
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-}
-
-// Selects the whole text of the key list and types over it.
-void TypeKey(const QString& text)
-{
-    TComboBox* combo = Form1->ComboBox1;
-    QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
-    QTest::keyClick(combo, Qt::Key_A, Qt::ControlModifier);
-    testsupport::TypeText(combo, text);
-}
-
-void PickKeyFromList(int position)
-{
-    TComboBox* combo = Form1->ComboBox1;
-    QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 8, combo->height() / 2));
-    QAbstractItemView* list = combo->view();
-    QTRY_VERIFY(list->isVisible() && list->window()->windowHandle()->isExposed());
-    const QRect item = list->visualRect(list->model()->index(position, 0));
-    QVERIFY(list->viewport()->rect().contains(item));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
-    QTRY_VERIFY(!list->isVisible());
-}
-
-} // namespace
+using namespace testsupport;
 
 class MainFormTest : public QObject
 {
@@ -348,8 +220,9 @@ private slots:
         QCOMPARE(ChordRowShown(), Row{});
         // No key yet, so no recording to open: the flip is done and the failure shown.
         expectedErrors_ = 1;
-        QCOMPARE(ErrorShown(0), QStringLiteral(
-                                    "Nenhuma gravação foi escolhida: escolha primeiro uma tonalidade."));
+        QCOMPARE(
+            ErrorShown(0),
+            QStringLiteral("Nenhuma gravação foi escolhida: escolha primeiro uma tonalidade."));
         QVERIFY(!form_->MediaPlayer1->PlayButton()->isEnabled());
     }
 
@@ -530,7 +403,8 @@ private slots:
         QVERIFY(folder.isValid());
         for (const QString& name : QDir(QStringLiteral(TONIVEL_PROGRAM_DIR)).entryList({"*.MID"}))
             if (name != QStringLiteral("mi maior.MID"))
-                QVERIFY(QFile::copy(QStringLiteral(TONIVEL_PROGRAM_DIR "/") + name, folder.filePath(name)));
+                QVERIFY(QFile::copy(QStringLiteral(TONIVEL_PROGRAM_DIR "/") + name,
+                                    folder.filePath(name)));
         RunIn(folder.path());
 
         TypeKey(QStringLiteral("Dó M"));
@@ -553,7 +427,8 @@ private slots:
         QCOMPARE(box.title, QStringLiteral("Tonivel"));
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QVERIFY2(box.text.startsWith(QStringLiteral("Não foi possível abrir a gravação \"mi maior.MID\"")),
+        QVERIFY2(box.text.startsWith(
+                     QStringLiteral("Não foi possível abrir a gravação \"mi maior.MID\"")),
                  qPrintable(box.text));
         QVERIFY2(box.text.contains(QStringLiteral("não existe")), qPrintable(box.text));
         QCOMPARE(ChordRowShown(), ChordRow(Key("Mi Maior - 4 Sustenidos"), false));

@@ -1,0 +1,172 @@
+#pragma once
+
+// Shared by the window tests: what the main window should show, worked out from
+// the textbook spellings of key_spellings.h rather than from the program's
+// tables; readers of what it does show; and real user input for its controls.
+//
+// Include it before any other Qt test header: it brings in test_application.h,
+// which makes mouse events go through the platform like real ones.
+
+#include "controls/test_application.h"
+
+#include "support/key_spellings.h"
+#include "ui/main_form.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace testsupport {
+
+using testdata::KeySpelling;
+using Row = std::array<std::string, 13>;
+using Chord = std::array<std::string, 5>;
+
+inline std::string S(std::string_view text)
+{
+    return std::string(text);
+}
+
+// The chord row of a key as a textbook spells it.
+inline Row ChordRow(const KeySpelling& key, bool dominants)
+{
+    const auto& d = key.scale;
+    const std::string minor = dominants ? " Maior" : " Menor";
+    Row row;
+    row[0] = S(d[0]) + " Maior";
+    row[2] = S(d[1]) + minor;
+    row[4] = S(d[2]) + minor;
+    row[5] = S(d[3]) + " Maior";
+    row[7] = S(d[4]) + " Maior";
+    row[9] = S(d[5]) + minor;
+    row[11] = S(d[6]) + " Dim.";
+    row[12] = S(d[0]) + " Maior";
+    return row;
+}
+
+// The seventh chord of a transformation (label, root, third, fifth, seventh).
+inline Chord SeventhChord(const KeySpelling& key, int item, bool altered)
+{
+    const auto& d = key.scale;
+    switch (item) {
+    case 0:
+        return {altered ? "V7 / IV" : "I7+", S(d[0]), S(d[2]), S(d[4]),
+                S(altered ? key.flatSeventh : d[6])};
+    case 1:
+        return {altered ? "V7 / V" : "ii7", S(d[1]), S(altered ? key.sharpFourth : d[3]), S(d[5]),
+                S(d[0])};
+    case 2:
+        return {altered ? "V7 / vi" : "iii7", S(d[2]), S(altered ? key.sharpFifth : d[4]), S(d[6]),
+                S(d[1])};
+    default:
+        return {altered ? "V7 / ii" : "vi7", S(d[5]), S(altered ? key.sharpTonic : d[0]), S(d[2]),
+                S(d[4])};
+    }
+}
+
+// The one tone a transformation changes: the seventh of I7+, the third of the others.
+inline int AlteredColumn(int item)
+{
+    return item == 0 ? 4 : 2;
+}
+
+inline const KeySpelling& Key(std::string_view listText)
+{
+    for (const KeySpelling& key : testdata::Keys)
+        if (key.listText == listText)
+            return key;
+    throw std::invalid_argument("no such key");
+}
+
+// The recording of a key and view.
+inline QString RecordingName(const KeySpelling& key, bool dominants)
+{
+    return QString::fromUtf8(key.stem.data(), static_cast<qsizetype>(key.stem.size())) +
+           (dominants ? QStringLiteral(" dom.MID") : QStringLiteral(" maior.MID"));
+}
+
+inline const std::string DiatonicHeader = "I||ii||iii|IV||V||vi||vii|I|";
+inline const std::string DominantsHeader = "V / IV||V / V||V / vi|IV||V||V / ii||vii|I|";
+
+inline Row ChordRowShown()
+{
+    Row row;
+    for (int col = 0; col < 13; ++col)
+        row[static_cast<std::size_t>(col)] = Form1->StringGrid1->GetCell(col, 1);
+    return row;
+}
+
+inline std::string HeaderShown()
+{
+    std::string header;
+    for (int col = 0; col < 13; ++col)
+        header += Form1->StringGrid1->GetCell(col, 0) + "|";
+    return header;
+}
+
+inline Chord ChordShown()
+{
+    Chord chord;
+    for (int col = 0; col < 5; ++col)
+        chord[static_cast<std::size_t>(col)] = Form1->StringGrid2->GetCell(col, 0);
+    return chord;
+}
+
+inline QPoint CurrentCell(const TStringGrid* grid)
+{
+    return {grid->Col(), grid->Row()};
+}
+
+inline QPoint CellCentre(TStringGrid* grid, int col, int row)
+{
+    return grid->visualItemRect(grid->item(row, col)).center();
+}
+
+inline void ClickCell(TStringGrid* grid, int col, int row)
+{
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, col, row));
+}
+
+inline void ClickTransformation(int item)
+{
+    QAbstractButton* button = Form1->RadioGroup1->Item(item);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+// Selects the whole text of the key list and types over it.
+inline void TypeKey(const QString& text)
+{
+    TComboBox* combo = Form1->ComboBox1;
+    QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+    QTest::keyClick(combo, Qt::Key_A, Qt::ControlModifier);
+    TypeText(combo, text);
+}
+
+// Waits for a condition by handling the pending events, without the fixed pauses
+// of QTest's waits as long as the condition comes true at once.
+template <class Condition> bool WaitUntil(Condition condition)
+{
+    for (int round = 0; round < 20 && !condition(); ++round)
+        QCoreApplication::processEvents();
+    return condition() || QTest::qWaitFor(condition);
+}
+
+// Drops the key list down with the mouse and clicks the item at position.
+inline void PickKeyFromList(int position)
+{
+    TComboBox* combo = Form1->ComboBox1;
+    QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 8, combo->height() / 2));
+    QAbstractItemView* list = combo->view();
+    QVERIFY(WaitUntil(
+        [list] { return list->isVisible() && list->window()->windowHandle()->isExposed(); }));
+    const QRect item = list->visualRect(list->model()->index(position, 0));
+    QVERIFY(list->viewport()->rect().contains(item));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    QVERIFY(WaitUntil([list] { return !list->isVisible(); }));
+}
+
+} // namespace testsupport
