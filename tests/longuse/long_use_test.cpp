@@ -770,6 +770,7 @@ private:
             QVERIFY(QFile::remove(path(name)));
         const QByteArray half =
             firstBytes("re maior.MID", QFileInfo(path("re maior.MID")).size() / 2);
+        QVERIFY(!half.isEmpty());
         rewrite("re maior.MID", half);
         rewrite("labem dom.MID", firstBytes("labem dom.MID", 22));
         QByteArray garbage(600, '\0');
