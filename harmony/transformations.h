@@ -43,6 +43,8 @@ void ShowTransformationChord(CellGrid& grid, int itemIndex);
 
 // Switches between the diatonic chord and its altered form, writing only the label
 // and the altered column; nothing with NoKey or with no transformation selected.
+// If the grid does not hold the current key's chord (a key change whose recording
+// failed to open leaves the previous one), the whole chord of the new form is written.
 void ToggleTransformation(CellGrid& grid, int itemIndex);
 
 } // namespace harmony

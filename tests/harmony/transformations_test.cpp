@@ -116,6 +116,24 @@ TEST_F(TransformationsTest, AnyLabelOtherThanTheDiatonicOneCountsAsAltered)
     EXPECT_EQ(grid.Row(0), (Row{"ii7", "Ré", "Fá", "Lá", "Dó"}));
 }
 
+// A key change whose recording cannot be opened leaves the previous key's chord (or
+// an empty grid) in place; a click then shows the current key's chord whole instead
+// of mixing one tone of the new key into the old chord.
+TEST_F(TransformationsTest, ToggleOnAnotherKeysChordWritesTheWholeChord)
+{
+    ChooseKey(0); // Dó
+    ShowTransformationChord(grid, 0);
+    ChooseKey(4); // Mi, with the grid left showing Dó's I7+
+    ToggleTransformation(grid, 0);
+    EXPECT_EQ(grid.Row(0), (Row{"V7 / IV", "Mi", "Sol #", "Si", "Ré"}));
+    ToggleTransformation(grid, 0);
+    EXPECT_EQ(grid.Row(0), (Row{"I7+", "Mi", "Sol #", "Si", "Ré #"}));
+
+    RecordingGrid empty{TransformationColCount, TransformationRowCount};
+    ToggleTransformation(empty, 2);
+    EXPECT_EQ(empty.Row(0), (Row{"iii7", "Sol #", "Si", "Ré #", "Fá #"}));
+}
+
 TEST_F(TransformationsTest, NothingIsWrittenWithoutAKeyOrWithoutAnItem)
 {
     for (int item : {0, 3}) {

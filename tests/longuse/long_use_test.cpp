@@ -344,6 +344,12 @@ private:
         const Chord altered = SeventhChord(ExpectedKey(), item, true);
         const Chord& now = expected_.seventh[0] == diatonic[0] ? altered : diatonic;
         const auto col = static_cast<std::size_t>(AlteredColumn(item));
+        // A grid still showing another key's chord (or none) gets the whole chord.
+        for (std::size_t tone = 1; tone <= 4; ++tone)
+            if (tone != col && expected_.seventh[tone] != diatonic[tone]) {
+                expected_.seventh = now;
+                return;
+            }
         expected_.seventh[0] = now[0];
         expected_.seventh[col] = now[col];
     }

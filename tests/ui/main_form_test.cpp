@@ -435,6 +435,10 @@ private slots:
         QCOMPARE(ChordShown(), altered);
         QCOMPARE(form_->MediaPlayer1->Mode(), audio::TMediaPlayer::State::Closed);
         QVERIFY(!form_->MediaPlayer1->PlayButton()->isEnabled());
+        // A click on the small grid then shows the new key's chord, never a mix.
+        Reactivate();
+        ClickCell(form_->StringGrid2, 2, 0);
+        QCOMPARE(ChordShown(), SeventhChord(Key("Mi Maior - 4 Sustenidos"), 0, false));
 
         // The focus leaving the key list reports nothing again.
         ClickCell(form_->StringGrid1, 1, 1);
