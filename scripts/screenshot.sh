@@ -24,11 +24,20 @@ output="$ROOT_DIR/docs/screenshot.png"
 export XDG_RUNTIME_DIR
 XDG_RUNTIME_DIR=$(mktemp -d)
 
+# Choosing a key opens its recording, which needs a sound server: a private one
+# with a null sink, unless one is already given.
+stop_sound=true
+if [ -z "${PULSE_SERVER:-}" ]; then
+    source "$ROOT_DIR/scripts/pulse-null-sink.sh"
+    pulse_null_sink_start
+    stop_sound=pulse_null_sink_stop
+fi
+
 # The program opens its recordings from the folder it is started in.
 cd "$(dirname "$program")"
 "$program" &
 pid=$!
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"' EXIT
+trap 'kill "$pid" 2>/dev/null || true; $stop_sound; rm -rf "$XDG_RUNTIME_DIR"' EXIT
 
 window=$(xdotool search --sync --onlyvisible --name "^Tonivel - Vers")
 sleep 1
@@ -45,5 +54,9 @@ click 600 77                        # a white cell of the small grid
 xdotool mousemove --window "$window" 700 120 # park the pointer off the controls
 sleep 0.5
 
+if [ "$(xdotool search --onlyvisible --name '^Tonivel$' 2>/dev/null | wc -l)" -ne 0 ]; then
+    echo "O programa mostrou uma caixa de erro; nenhuma imagem foi salva." >&2
+    exit 1
+fi
 import -window "$window" "$output"
 echo "Salvo em $output"
