@@ -125,26 +125,27 @@ void TComboBox::Changed()
 }
 
 // Makes the item whose text the field holds the list's current item, so that the
-// arrow keys and the dropped-down list go on from it. Qt rewrites the field when
-// its current item changes: the typed text, the completed part and its
-// selection are put back as they were.
+// arrow keys and the dropped-down list go on from it, and shows that item as it is
+// spelt (the completion keeps the letters as typed: "ré" completes to "ré Maior...").
+// Qt rewrites the field when its current item changes: the cursor and the selection
+// of the completed part are put back as they were.
 void TComboBox::SelectItemOfText()
 {
     const int index = ItemIndex();
-    if (index == currentIndex())
-        return;
     QLineEdit* field = lineEdit();
-    const QString text = field->text();
+    const QString shown = index >= 0 ? itemText(index) : field->text();
+    if (index == currentIndex() && shown == field->text())
+        return;
     const int cursor = field->cursorPosition();
     const int anchor =
         field->hasSelectedText()
             ? (field->selectionStart() == cursor ? field->selectionEnd() : field->selectionStart())
             : cursor;
-    {
+    if (index != currentIndex()) {
         const QSignalBlocker blocker(this);
         setCurrentIndex(index);
     }
-    field->setText(text);
+    field->setText(shown);
     field->setSelection(anchor, cursor - anchor);
 }
 

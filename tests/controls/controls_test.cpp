@@ -215,15 +215,15 @@ private slots:
         testsupport::TypeText(combo, QStringLiteral("ré b"));
         using C = TestForm::Change;
         const std::vector<C> expected{
-            {"ré Maior", 1}, {"ré Maior", 1}, {"ré Maior", 1}, {"ré b Maior", 2}};
+            {"Ré Maior", 1}, {"Ré Maior", 1}, {"Ré Maior", 1}, {"Ré b Maior", 2}};
         QCOMPARE(form_->changes, expected);
 
         QTest::keyClick(combo, Qt::Key_Backspace); // removes the completed part only
         QCOMPARE(form_->changes.size(), std::size_t(5));
-        QCOMPARE(form_->changes.back(), (C{"ré b", -1}));
+        QCOMPARE(form_->changes.back(), (C{"Ré b", -1}));
 
         testsupport::TypeText(combo, QStringLiteral("x"));
-        QCOMPARE(form_->changes.back(), (C{"ré bx", -1}));
+        QCOMPARE(form_->changes.back(), (C{"Ré bx", -1}));
         QCOMPARE(form_->changes.size(), std::size_t(6));
     }
 
@@ -236,7 +236,7 @@ private slots:
         combo->setFocus();
         QTest::keyClick(combo, Qt::Key_A, Qt::ControlModifier);
         testsupport::TypeText(combo, QStringLiteral("ré"));
-        QCOMPARE(combo->lineEdit()->text(), QStringLiteral("ré Maior"));
+        QCOMPARE(combo->lineEdit()->text(), QStringLiteral("Ré Maior")); // the item as spelt
         QCOMPARE(combo->lineEdit()->selectedText(), QStringLiteral(" Maior"));
         QCOMPARE(combo->lineEdit()->cursorPosition(), 2);
         QTest::keyClick(combo, Qt::Key_Down);

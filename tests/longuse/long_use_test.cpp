@@ -405,6 +405,13 @@ private:
         expectedBoxes_.clear();
     }
 
+    // A field that names an item, whatever the case typed, shows the item as spelt.
+    static void ShowItemSpelling(Expected& e)
+    {
+        if (const int named = ItemNamed(e.field); named >= 0)
+            e.field = ListText(named);
+    }
+
     // One key typed into the field: it replaces the selected completion, then the
     // field completes to the first item that begins with what is typed.
     void TypeCharacter(QChar ch)
@@ -417,6 +424,7 @@ private:
             e.completedTail = static_cast<int>(ListText(first).size() - e.field.size());
             e.field += ListText(first).mid(e.field.size());
         }
+        ShowItemSpelling(e);
         KeyListChange();
         TypeText(form_->ComboBox1, QString(ch));
         ++counts_.keystrokes;
@@ -432,6 +440,7 @@ private:
         else if (changes)
             e.field.chop(1);
         e.completedTail = 0;
+        ShowItemSpelling(e);
         if (changes)
             KeyListChange();
         QTest::keyClick(form_->ComboBox1, Qt::Key_Backspace);
@@ -735,8 +744,7 @@ private:
         QVERIFY2(CurrentCell(form_->StringGrid1) == QPoint(e.chordGridCol, 1), where);
         QVERIFY2(CurrentCell(form_->StringGrid2) == QPoint(e.seventhGridCol, 0), where);
         QVERIFY2(form_->ComboBox1->ItemIndex() == ItemNamed(e.field), where);
-        QVERIFY2(QString::fromStdString(form_->ComboBox1->Text())
-                         .compare(e.field, Qt::CaseInsensitive) == 0,
+        QVERIFY2(QString::fromStdString(form_->ComboBox1->Text()) == e.field,
                  qPrintable(QString::fromStdString(form_->ComboBox1->Text()) +
                             QStringLiteral(" <> ") + e.field + context));
         QVERIFY2(form_->isActiveWindow(), where);
