@@ -344,6 +344,9 @@ MidiSummary CheckMidi(std::span<const std::uint8_t> bytes)
         Unsupported("formato " + std::to_string(summary.format) + " " + At(8));
     if (summary.trackCount == 0)
         Damaged("o cabeçalho não anuncia nenhuma trilha " + At(10));
+    if (summary.trackCount > MaxMidiTracks)
+        Unsupported(std::to_string(summary.trackCount) + " trilhas; o limite é " +
+                    std::to_string(MaxMidiTracks) + " " + At(10));
     if (summary.format == 0 && summary.trackCount != 1)
         Damaged("formato 0 com " + std::to_string(summary.trackCount) + " trilhas " + At(10));
     if (division & 0x8000)

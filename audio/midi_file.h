@@ -13,6 +13,10 @@ namespace audio {
 // Files larger than this are refused before they are read.
 inline constexpr std::size_t MaxMidiFileSize = 4 * 1024 * 1024;
 
+// The synthesizer's player plays at most this many tracks and silently plays
+// nothing of a file with more, so such files are refused here.
+inline constexpr int MaxMidiTracks = 128;
+
 enum class MidiFault
 {
     Missing,        // no file of that name

@@ -1,7 +1,6 @@
 #include "audio/midi_writer.h"
 
 #include <algorithm>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -172,17 +171,6 @@ std::vector<std::uint8_t> MidiFileWriter::Bytes(int format) const
         out.insert(out.end(), body.begin(), body.end());
     }
     return out;
-}
-
-void MidiFileWriter::Save(const std::filesystem::path& path, int format) const
-{
-    const std::vector<std::uint8_t> bytes = Bytes(format);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file)
-        throw std::runtime_error("cannot write " + path.string());
 }
 
 } // namespace audio

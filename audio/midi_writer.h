@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -63,9 +62,6 @@ public:
     // Format 1 (tracks played together) or 0 (exactly one track). Every track ends at
     // the same tick, the last event of any track.
     std::vector<std::uint8_t> Bytes(int format = 1) const;
-
-    // Writes Bytes(format) to path; throws std::runtime_error if it cannot.
-    void Save(const std::filesystem::path& path, int format = 1) const;
 
 private:
     int ticksPerQuarter_;

@@ -15,17 +15,19 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
     pulseaudio pulseaudio-utils
     xvfb xauth xdotool
-    desktop-file-utils appstream dpkg-dev
+    desktop-file-utils appstream dpkg-dev file
     clang-14 libclang-rt-14-dev
 )
-# To build the Debian package (dpkg-shlibdeps works out the library dependencies).
-PACKAGE_PACKAGES=(dpkg-dev)
+# To build the Debian package (dpkg-shlibdeps works out the library dependencies;
+# CPack looks at the binaries with file).
+PACKAGE_PACKAGES=(dpkg-dev file)
 # To fuzz the MIDI reader.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # To run the benchmark next to the reference command-line renderer.
 BENCH_PACKAGES=(fluidsynth)
-# To take the window's screenshot under a virtual X server.
-SCREENSHOT_PACKAGES=(xvfb xauth xdotool imagemagick)
+# To take the window's screenshot under a virtual X server, with the recording
+# opened on a private sound server.
+SCREENSHOT_PACKAGES=(xvfb xauth xdotool imagemagick pulseaudio pulseaudio-utils)
 # To look for leaks with valgrind.
 VALGRIND_PACKAGES=(valgrind)
 

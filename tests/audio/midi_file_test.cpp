@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"Format0WithTwoTracks",
                 Header(0, 2) + Track(OneNote + EndOfTrack) + Track(OneNote + EndOfTrack),
                 MidiFault::Damaged, "arquivo danificado: formato 0 com 2 trilhas (byte 10)"},
+        BadCase{"MoreTracksThanTheSynthesizerPlays", Header(1, 129), MidiFault::Damaged,
+                "arquivo MIDI não suportado: 129 trilhas; o limite é 128 (byte 10)"},
         BadCase{"NoTracks", Header(1, 0), MidiFault::Damaged,
                 "arquivo danificado: o cabeçalho não anuncia nenhuma trilha (byte 10)"},
         BadCase{"SmpteDivision", Header(0, 1, 0xE728) + Track(OneNote + EndOfTrack),
