@@ -13,7 +13,7 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
-#include <QTimer>
+#include <QPointer>
 #include <QWindow>
 
 #include <vector>
@@ -28,25 +28,42 @@ struct ShownBox
     QMessageBox::StandardButtons buttons;
 };
 
-// While it lives, answers each modal message box as a user would: notes what the
-// box shows and clicks its OK button.
-class ErrorBoxAnswerer
+// While it lives, answers each message box as a user would, as soon as it is on
+// screen: notes what the box shows and clicks its OK button.
+class ErrorBoxAnswerer : public QObject
 {
 public:
-    ErrorBoxAnswerer()
+    ErrorBoxAnswerer() { qApp->installEventFilter(this); }
+    ~ErrorBoxAnswerer() override { qApp->removeEventFilter(this); }
+
+    // The boxes shown since the answerer started or was last told to forget them.
+    const std::vector<ShownBox>& Boxes() const { return boxes_; }
+    void Forget() { boxes_.clear(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
-        timer_.start(5);
+        if (event->type() == QEvent::Show)
+            if (auto* box = qobject_cast<QMessageBox*>(watched))
+                Later(box);
+        return false;
     }
 
-    const std::vector<ShownBox>& Boxes() const { return boxes_; }
-
 private:
-    void Answer()
+    void Later(QMessageBox* box)
     {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
+        QMetaObject::invokeMethod(
+            this, [this, box = QPointer<QMessageBox>(box)] { Answer(box); }, Qt::QueuedConnection);
+    }
+
+    void Answer(const QPointer<QMessageBox>& box)
+    {
+        if (!box || !box->isVisible())
             return;
+        if (!box->windowHandle() || !box->windowHandle()->isExposed()) {
+            Later(box);
+            return;
+        }
         boxes_.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
         if (QAbstractButton* ok = box->button(QMessageBox::Ok))
             QTest::mouseClick(ok, Qt::LeftButton);
@@ -54,7 +71,6 @@ private:
             box->reject();
     }
 
-    QTimer timer_;
     std::vector<ShownBox> boxes_;
 };
 

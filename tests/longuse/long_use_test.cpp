@@ -85,48 +85,6 @@ int FirstItemBeginningWith(const QString& text)
     return -1;
 }
 
-// Answers each error box as soon as it is on screen by clicking its OK button,
-// and keeps its text.
-class BoxAnswerer : public QObject
-{
-public:
-    BoxAnswerer() { qApp->installEventFilter(this); }
-    ~BoxAnswerer() override { qApp->removeEventFilter(this); }
-
-    std::vector<ShownBox> boxes; // shown since the test last looked and emptied it
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show)
-            if (auto* box = qobject_cast<QMessageBox*>(watched))
-                Later(box);
-        return false;
-    }
-
-private:
-    void Later(QMessageBox* box)
-    {
-        QMetaObject::invokeMethod(
-            this, [this, box = QPointer<QMessageBox>(box)] { Answer(box); }, Qt::QueuedConnection);
-    }
-
-    void Answer(const QPointer<QMessageBox>& box)
-    {
-        if (!box || !box->isVisible())
-            return;
-        if (!box->windowHandle() || !box->windowHandle()->isExposed()) {
-            Later(box);
-            return;
-        }
-        boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
-        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-            QTest::mouseClick(ok, Qt::LeftButton);
-        else
-            box->reject();
-    }
-};
-
 QtMessageHandler previousHandler = nullptr;
 
 // A double click as a hand makes it: press, release, press, release, the second
@@ -245,7 +203,7 @@ class LongUseTest : public QObject
 private:
     std::shared_ptr<audio::MidiEngine> engine_;
     std::unique_ptr<TForm1> form_;
-    std::unique_ptr<BoxAnswerer> answerer_;
+    std::unique_ptr<testsupport::ErrorBoxAnswerer> answerer_;
     std::mt19937 random_;
     Expected expected_;
     std::set<QString> unreadable_;
@@ -369,13 +327,13 @@ private:
         return lines.join(QStringLiteral("\n  "));
     }
 
-    bool BoxShown() const { return !answerer_->boxes.empty(); }
+    bool BoxShown() const { return !answerer_->Boxes().empty(); }
 
     // After each input: the boxes shown are the ones expected; after a box the window
     // gets the activation back, as a desktop gives it.
     void Settle()
     {
-        std::vector<ShownBox>& shown = answerer_->boxes;
+        const std::vector<ShownBox>& shown = answerer_->Boxes();
         const std::size_t fresh = shown.size();
         QVERIFY2(fresh == expectedBoxes_.size(),
                  qPrintable(QStringLiteral("%1 error boxes, %2 expected; last: %3\n  %4")
@@ -390,7 +348,7 @@ private:
                                 QStringLiteral("\n  ") + RecentActions()));
         }
         counts_.boxes += static_cast<int>(fresh);
-        shown.clear();
+        answerer_->Forget();
         if (fresh > 0) {
             // The box took the focus from the field: Qt writes an item named in
             // another case over it with the item's own text.
@@ -851,7 +809,7 @@ private slots:
         liveHeap_.clear();
         recentActions_.clear();
         expectedBoxes_.clear();
-        answerer_ = std::make_unique<BoxAnswerer>();
+        answerer_ = std::make_unique<testsupport::ErrorBoxAnswerer>();
         OpenWindow();
         QElapsedTimer clock;
         clock.start();
