@@ -7,9 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 BUILD_DIR="$ROOT_DIR/build/bench"
-cmake -S "$ROOT_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DTONIVEL_BUILD_BENCH=ON \
-    -DTONIVEL_BUILD_TESTS=OFF
-cmake --build "$BUILD_DIR" -j "$JOBS" --target tonivel_bench
+configure_and_build bench
 
 source "$ROOT_DIR/scripts/pulse-null-sink.sh"
 pulse_null_sink_start

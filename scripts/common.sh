@@ -54,10 +54,10 @@ install_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install "${apt_opts[@]}" "${missing[@]}"
 }
 
-# configure_and_build DIR CMAKE-ARGS...: configures DIR once, then builds what changed.
+# configure_and_build PRESET: configures the preset's folder build/PRESET (see
+# CMakePresets.json) once, then builds what changed: the targets its build preset
+# names, or everything.
 configure_and_build() {
-    local dir=$1
-    shift
-    cmake -S "$ROOT_DIR" -B "$dir" "$@"
-    cmake --build "$dir" -j "$JOBS"
+    local preset=$1
+    (cd "$ROOT_DIR" && cmake --preset "$preset" && cmake --build --preset "$preset" -j "$JOBS")
 }

@@ -5,21 +5,18 @@
 # thirty generated recordings; what it learns stays in build/fuzz/corpus.
 # Any input that makes the reader fail is written to build/fuzz/artifacts/ and the
 # script ends with an error: keep it in fuzz/regressions/ once the reader is fixed.
-# Usage: scripts/fuzz.sh [SECONDS [BUILD_DIR]]
+# Usage: scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 SECONDS_TO_RUN=${1:-600}
-BUILD_DIR=${2:-$ROOT_DIR/build/fuzz}
+BUILD_DIR=$ROOT_DIR/build/fuzz
 case "$SECONDS_TO_RUN" in
-    '' | *[!0-9]*) echo "Uso: scripts/fuzz.sh [SEGUNDOS [PASTA]]" >&2; exit 2 ;;
+    '' | *[!0-9]*) echo "Uso: scripts/fuzz.sh [SEGUNDOS]" >&2; exit 2 ;;
 esac
 
 install_packages "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
-cmake -S "$ROOT_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++-14 -DTONIVEL_SANITIZE=ON -DTONIVEL_FUZZ=ON \
-    -DTONIVEL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$BUILD_DIR" -j "$JOBS" --target tonivel_midi_fuzzer tonivel_recordings
+configure_and_build fuzz >/dev/null
 
 CORPUS="$BUILD_DIR/corpus"
 ARTIFACTS="$BUILD_DIR/artifacts"

@@ -6,8 +6,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
 BUILD_DIR="$ROOT_DIR/build/package"
-configure_and_build "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DTONIVEL_BUILD_TESTS=OFF \
-    -DCMAKE_INSTALL_PREFIX=/usr
+configure_and_build package
 
 cd "$BUILD_DIR"
 cpack -G DEB

@@ -6,7 +6,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_packages "${BUILD_PACKAGES[@]}"
 BUILD_DIR="$ROOT_DIR/build/release"
-configure_and_build "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DTONIVEL_BUILD_TESTS=OFF
+configure_and_build release
 
 if [ -x "$BUILD_DIR/bin/tonivel" ]; then
     cd "$BUILD_DIR/bin"

@@ -6,7 +6,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 BUILD_DIR="$ROOT_DIR/build/test"
-configure_and_build "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DTONIVEL_WERROR=ON -DTONIVEL_SANITIZE=ON
+configure_and_build test
 
 # A short run of the MIDI reader's fuzzer (its own clang build in build/fuzz).
 "$ROOT_DIR/scripts/fuzz.sh" 30

@@ -9,8 +9,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${VALGRIND_PACKAGES[@]}"
 BUILD_DIR="$ROOT_DIR/build/valgrind"
-cmake -S "$ROOT_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DTONIVEL_SANITIZE=OFF
-cmake --build "$BUILD_DIR" -j "$JOBS" --target session_tests tonivel_recordings
+configure_and_build valgrind
 
 source "$ROOT_DIR/scripts/pulse-null-sink.sh"
 pulse_null_sink_start
