@@ -8,7 +8,7 @@
 //   tonivel_bench offline-render FILE           engine start and an offline render
 
 #include "audio/media_player.h"
-#include "audio/recording_names.h"
+#include "recordings/recording_names.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -167,7 +167,7 @@ std::vector<std::string> RecordingNames()
     for (std::int32_t key = harmony::LowestKey; key <= harmony::HighestKey; ++key) {
         for (harmony::HarmonicView view :
              {harmony::HarmonicView::Diatonic, harmony::HarmonicView::SecondaryDominants}) {
-            names.push_back(audio::KeyRecordingFileName(key, view));
+            names.push_back(recordings::KeyRecordingFileName(key, view));
         }
     }
     return names;
@@ -285,7 +285,7 @@ int Report(const char* self, int runs, int fullPlays)
     EnabledWatch watch;
     player.PlayButton()->installEventFilter(&watch);
     for (int i = 0; i < fullPlays; ++i) {
-        player.FileName = QString::fromStdString(names[static_cast<std::size_t>(2 * i) % 30]);
+        player.FileName = QString::fromStdString(names[static_cast<std::size_t>(2 * i) % names.size()]);
         player.Open();
         watch.enabledAt.reset();
         player.PlayClick();

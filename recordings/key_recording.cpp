@@ -2,7 +2,7 @@
 
 #include "audio/midi_file.h"
 #include "audio/midi_writer.h"
-#include "audio/recording_names.h"
+#include "recordings/recording_names.h"
 
 #include <fstream>
 #include <stdexcept>
@@ -186,7 +186,7 @@ std::vector<std::filesystem::path> WriteKeyRecordings(const std::filesystem::pat
              {harmony::HarmonicView::Diatonic, harmony::HarmonicView::SecondaryDominants}) {
             const std::vector<std::uint8_t> bytes = ComposeKeyRecording(key, view);
             audio::CheckMidi(bytes);
-            const auto path = folder / audio::KeyRecordingFileName(key, view);
+            const auto path = folder / recordings::KeyRecordingFileName(key, view);
             WriteFile(path, bytes);
             written.push_back(path);
         }

@@ -1,9 +1,9 @@
 #include "ui/main_form.h"
 
-#include "audio/recording_names.h"
 #include "harmony/harmonic_field.h"
 #include "harmony/notes.h"
 #include "harmony/transformations.h"
+#include "recordings/recording_names.h"
 
 #include <QAbstractButton>
 
@@ -129,6 +129,6 @@ void OpenKeyRecording()
     const harmony::HarmonicView view = harmony::ReadHarmonicView(*Form1->StringGrid1);
     if (harmony::KeyChosen())
         Form1->MediaPlayer1->FileName =
-            QString::fromStdString(audio::KeyRecordingFileName(harmony::KeyIndex, view));
+            QString::fromStdString(recordings::KeyRecordingFileName(harmony::KeyIndex, view));
     Form1->MediaPlayer1->Open();
 }

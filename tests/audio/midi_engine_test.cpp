@@ -1,5 +1,5 @@
 #include "audio/midi_engine.h"
-#include "audio/recording_names.h"
+#include "recordings/recording_names.h"
 #include "midi_test_bytes.h"
 #include "playback_support.h"
 
@@ -11,6 +11,7 @@
 
 using namespace audio;
 using namespace playback;
+using recordings::KeyRecordingFileName;
 
 namespace {
 

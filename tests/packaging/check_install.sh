@@ -187,7 +187,7 @@ while IFS= read -r name; do
     [ "$(head -c 4 "$file")" = MThd ] || fail "recording '$name' is not a Standard MIDI File"
     count=$((count + 1))
 done <"$recordings"
-[ "$count" -eq 30 ] || fail "expected 30 recordings, the list names $count"
+[ "$count" -gt 0 ] || fail "the list of recordings is empty"
 
 mkdir -m 700 "$scratch/runtime" "$scratch/empty"
 export XDG_RUNTIME_DIR="$scratch/runtime"

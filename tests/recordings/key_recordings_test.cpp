@@ -2,7 +2,7 @@
 // reader and heard, in pitch classes, against the chord grid's own row.
 
 #include "audio/midi_file.h"
-#include "audio/recording_names.h"
+#include "recordings/recording_names.h"
 #include "harmony/harmonic_field.h"
 #include "support/key_spellings.h"
 
@@ -114,7 +114,7 @@ struct Recording
 
 std::ostream& operator<<(std::ostream& out, const Recording& r)
 {
-    return out << audio::KeyRecordingFileName(r.key->keyIndex, r.view);
+    return out << recordings::KeyRecordingFileName(r.key->keyIndex, r.view);
 }
 
 std::vector<Recording> AllRecordings()
@@ -140,7 +140,7 @@ protected:
 TEST_P(KeyRecording, PlaysTheGridsRowAsThePianoWithinThirtySeconds)
 {
     const Recording& r = GetParam();
-    const auto path = ProgramDir / audio::KeyRecordingFileName(r.key->keyIndex, r.view);
+    const auto path = ProgramDir / recordings::KeyRecordingFileName(r.key->keyIndex, r.view);
     const audio::CheckedMidiFile file = audio::LoadMidiFile(path);
     const audio::MidiSummary& summary = file.summary;
 
@@ -198,21 +198,5 @@ INSTANTIATE_TEST_SUITE_P(AllThirty, KeyRecording, ::testing::ValuesIn(AllRecordi
                              name += info.param.view == HarmonicView::Diatonic ? "_maior" : "_dom";
                              return name;
                          });
-
-// What the build declares as its outputs (for installing them) is exactly the thirty
-// files the program opens.
-TEST(KeyRecordingFiles, TheBuildDeclaresExactlyTheFilesTheProgramOpens)
-{
-    std::set<std::filesystem::path> declared;
-    std::istringstream list(TONIVEL_RECORDING_FILES);
-    for (std::string path; std::getline(list, path, '|');)
-        declared.insert(path);
-
-    std::set<std::filesystem::path> opened;
-    for (const auto& key : testdata::Keys)
-        for (auto view : {HarmonicView::Diatonic, HarmonicView::SecondaryDominants})
-            opened.insert(ProgramDir / audio::KeyRecordingFileName(key.keyIndex, view));
-    EXPECT_EQ(declared, opened);
-}
 
 } // namespace

@@ -1,8 +1,8 @@
-#include "audio/recording_names.h"
+#include "recordings/recording_names.h"
 
 #include <stdexcept>
 
-namespace audio {
+namespace recordings {
 
 static_assert(KeyRecordingStems.size() == harmony::HighestKey - harmony::LowestKey + 1);
 
@@ -21,4 +21,4 @@ std::string KeyRecordingFileName(std::int32_t keyIndex, harmony::HarmonicView vi
     return name;
 }
 
-} // namespace audio
+} // namespace recordings

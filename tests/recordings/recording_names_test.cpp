@@ -1,11 +1,11 @@
-#include "audio/recording_names.h"
+#include "recordings/recording_names.h"
 #include "support/key_spellings.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-using audio::KeyRecordingFileName;
+using recordings::KeyRecordingFileName;
 using harmony::HarmonicView;
 
 TEST(KeyRecordingFileName, NamesBothRecordingsOfEveryKey)
@@ -21,7 +21,7 @@ TEST(KeyRecordingFileName, NamesBothRecordingsOfEveryKey)
         names.insert(KeyRecordingFileName(key.keyIndex, HarmonicView::Diatonic));
         names.insert(KeyRecordingFileName(key.keyIndex, HarmonicView::SecondaryDominants));
     }
-    EXPECT_EQ(names.size(), 30u);
+    EXPECT_EQ(names.size(), 2 * testdata::Keys.size());
     EXPECT_TRUE(names.contains("do maior.MID"));
     EXPECT_TRUE(names.contains("dosus maior.MID"));
     EXPECT_TRUE(names.contains("dobem dom.MID"));
