@@ -4,6 +4,7 @@
 #include "harmony/notes.h"
 #include "harmony/transformations.h"
 #include "recordings/recording_names.h"
+#include "ui/version.h"
 
 #include <QAbstractButton>
 
@@ -11,7 +12,7 @@ TForm1* Form1 = nullptr;
 
 TForm1::TForm1()
 {
-    SetCaption("Tonivel - Versão 1.0");
+    SetCaption("Tonivel - Versão " + std::string(ui::Version));
     SetBounds(188, 107, 981, 277);
     setAccessibleName(QStringLiteral("Tonivel"));
 
@@ -34,7 +35,9 @@ TForm1::TForm1()
     MediaPlayer1 = new audio::TMediaPlayer(this);
     MediaPlayer1->setGeometry(280, 8, 29, 30);
 
-    Label1 = new TLabel(this, 712, 232, "Tonivel 1.0 - projeto Tonivel, dezembro de 2026");
+    Label1 = new TLabel(this, 712, 232,
+                        "Tonivel " + std::string(ui::Version) + " - projeto Tonivel, " +
+                            std::string(ui::ReleaseMonth));
     Label2 = new TLabel(this, 88, 56, "Escolha o campo harmônico");
     Label3 = new TLabel(this, 88, 80, "Aperte o play");
     Label4 = new TLabel(this, 88, 104, "Clique em um retângulo branco");

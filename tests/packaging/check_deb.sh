@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the build with CPack into a scratch folder and checks
 # its control fields, its dependencies and that it holds exactly the installed files.
-# Usage: check_deb.sh BUILD_DIR CONFIGURED_PREFIX APP_ID EXPECTED_FILES
+# Usage: check_deb.sh BUILD_DIR CONFIGURED_PREFIX APP_ID EXPECTED_FILES VERSION
 set -euo pipefail
-build_dir=$1 prefix=$2 app_id=$3 expected_files=$4
+build_dir=$1 prefix=$2 app_id=$3 expected_files=$4 version=$5
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -17,6 +17,7 @@ deb=${debs[0]}
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = tonivel ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', expected '$version'"
 [ "$(field Section)" = education ] || fail "Section is '$(field Section)'"
 [ "$(field Maintainer)" = "Projeto Tonivel" ] || fail "Maintainer is '$(field Maintainer)'"
 

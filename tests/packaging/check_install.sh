@@ -4,7 +4,7 @@
 # folder of the thirty recordings, that the installed program starts there, and that,
 # started there on a virtual X server, it opens the recording of a key typed into its
 # key list (and, started in an empty folder, shows its error box instead).
-# Usage: check_install.sh BUILD_DIR CONFIGURED_PREFIX APP_ID EXPECTED_FILES RECORDINGS
+# Usage: check_install.sh BUILD_DIR CONFIGURED_PREFIX APP_ID EXPECTED_FILES RECORDINGS VERSION
 # Needs xvfb-run, xauth and xdotool; plays into the sound server of PULSE_SERVER, or
 # into a private null sink started here when it is not set.
 set -euo pipefail
@@ -42,7 +42,8 @@ since() {
 }
 
 # Run on the virtual X server: starts the program named tonivel in BIN_DIR with its
-# working directory at WORKDIR, waits for its main window, types "Dó M" into the key
+# working directory at WORKDIR, waits for its main window (titled with the program's
+# VERSION), types "Dó M" into the key
 # list, which chooses "Dó Maior - Nenhuma Alteração" and opens "do maior.MID" from
 # the working directory, and checks the outcome EXPECTED:
 #   opens       the program's sound stream starts (the first open creates the
@@ -52,7 +53,7 @@ since() {
 #               main window.
 # shellcheck disable=SC2317 # the small helpers below are run through wait_until
 choose_key() {
-    local bin_dir=$1 workdir=$2 expected=$3
+    local bin_dir=$1 workdir=$2 expected=$3 version=$4
     # The program opens files by their names in the working directory; ó is typed
     # from its UTF-8 spelling.
     export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
@@ -81,7 +82,8 @@ choose_key() {
         read -r _pid _comm state _ <"/proc/$pid/stat" 2>/dev/null && [ "$state" != Z ]
     }
     # Only shown windows count: Qt also names an unmapped helper window "Tonivel".
-    main_window() { xdotool search --onlyvisible --name '^Tonivel - Vers.*o 1\.0$' 2>/dev/null | head -n 1; }
+    local caption="^Tonivel - Vers.*o ${version//./\\.}\$"
+    main_window() { xdotool search --onlyvisible --name "$caption" 2>/dev/null | head -n 1; }
     error_box() { xdotool search --onlyvisible --name '^Tonivel$' >/dev/null 2>&1; }
     sound_stream() {
         pactl list sink-inputs 2>/dev/null | grep -q "application.process.id = \"$pid\""
@@ -134,7 +136,7 @@ if [ "${1:-}" = --choose-key ]; then
     exit
 fi
 
-build_dir=$1 prefix=$2 app_id=$3 expected_files=$4 recordings=$5
+build_dir=$1 prefix=$2 app_id=$3 expected_files=$4 recordings=$5 version=$6
 
 stage=$(mktemp -d)
 scratch=$(mktemp -d)
@@ -226,7 +228,7 @@ under_x() {
     done
     return "$status"
 }
-under_x "$workdir" opens || fail "the installed program did not open its recording from Path="
-under_x "$scratch/empty" error-box || fail "no error box when started in an empty folder"
+under_x "$workdir" opens "$version" || fail "the installed program did not open its recording from Path="
+under_x "$scratch/empty" error-box "$version" || fail "no error box when started in an empty folder"
 
 echo "PASS: $(wc -l <"$expected_files") files installed, $count recordings at Path=, program started and opened a recording there"
