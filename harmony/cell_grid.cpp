@@ -4,12 +4,22 @@
 
 namespace harmony {
 
-MemoryGrid::MemoryGrid(int colCount, int rowCount)
-    : colCount_(colCount), rowCount_(rowCount),
-      cells_(static_cast<std::size_t>(colCount) * static_cast<std::size_t>(rowCount))
+namespace {
+
+// Checked before anything is allocated: a negative size would otherwise wrap to a
+// huge count and fail in the allocator first.
+std::size_t CellCount(int colCount, int rowCount)
 {
     if (colCount < 0 || rowCount < 0)
         throw std::invalid_argument("MemoryGrid: negative size");
+    return static_cast<std::size_t>(colCount) * static_cast<std::size_t>(rowCount);
+}
+
+} // namespace
+
+MemoryGrid::MemoryGrid(int colCount, int rowCount)
+    : colCount_(colCount), rowCount_(rowCount), cells_(CellCount(colCount, rowCount))
+{
 }
 
 std::size_t MemoryGrid::Index(int col, int row) const

@@ -43,7 +43,8 @@ public:
     std::string Cells(int col, int row) const { return GetCell(col, row); }
 };
 
-// A grid of texts held in memory; addressing a cell outside it throws std::out_of_range.
+// A grid of texts held in memory. A negative size throws std::invalid_argument;
+// addressing a cell outside the grid throws std::out_of_range.
 class MemoryGrid final : public CellGrid
 {
 public:
