@@ -7,8 +7,9 @@
 #include <string_view>
 
 // A fixed-size dialog-like top-level window: title bar with a close button, no
-// minimise or maximise box. Escape does not close it. Its controls are its Qt
-// children and live as long as it does.
+// minimise or maximise box. Escape does not close it. Screen readers meet it as a
+// window named by its caption. Its controls are its Qt children and live as long
+// as it does.
 class TForm : public QWidget
 {
 public:

@@ -14,7 +14,6 @@ TForm1::TForm1()
 {
     SetCaption("Tonivel - Versão " + std::string(ui::Version));
     SetBounds(188, 107, 981, 277);
-    setAccessibleName(QStringLiteral("Tonivel"));
 
     StringGrid1 = new TStringGrid(this, {.colCount = harmony::HarmonicColCount,
                                          .rowCount = harmony::HarmonicRowCount,
