@@ -1,4 +1,5 @@
 #include "harmony/harmonic_field.h"
+#include "support/expected_chords.h"
 #include "support/key_spellings.h"
 #include "support/recording_grid.h"
 
@@ -13,17 +14,11 @@ namespace {
 const Row DiatonicHeader{"I", "", "ii", "", "iii", "IV", "", "V", "", "vi", "", "vii", "I"};
 const Row DominantsHeader{"V / IV", "", "V / V", "", "V / vi", "IV", "", "V", "", "V / ii", "", "vii", "I"};
 
-// The chord row as a textbook gives it: the triads on the seven degrees and the
-// octave, laid over the chromatic octave; the secondary dominants make the chords
-// on ii, iii and vi major.
+// The chord row as a textbook gives it (support/expected_chords.h).
 Row ExpectedChords(const testdata::KeySpelling& key, HarmonicView view)
 {
-    const bool dominants = view == HarmonicView::SecondaryDominants;
-    const std::string minor = dominants ? " Maior" : " Menor";
-    const auto& s = key.scale;
-    auto name = [](std::string_view note, const std::string& suffix) { return std::string(note) + suffix; };
-    return {name(s[0], " Maior"), "", name(s[1], minor), "", name(s[2], minor), name(s[3], " Maior"), "",
-            name(s[4], " Maior"), "", name(s[5], minor), "", name(s[6], " Dim."), name(s[0], " Maior")};
+    const auto row = testdata::ChordRow(key, view == HarmonicView::SecondaryDominants);
+    return {row.begin(), row.end()};
 }
 
 class HarmonicFieldTest : public ::testing::Test
@@ -54,7 +49,7 @@ protected:
 TEST_F(HarmonicFieldTest, StartsWithTheDiatonicHeaderAndAnEmptyChordRow)
 {
     EXPECT_EQ(grid.Row(0), DiatonicHeader);
-    EXPECT_EQ(grid.Row(1), Row(13));
+    EXPECT_EQ(grid.Row(1), Row(HarmonicColCount));
     EXPECT_EQ(ReadHarmonicView(grid), HarmonicView::Diatonic);
 }
 
@@ -112,13 +107,13 @@ TEST_F(HarmonicFieldTest, WithoutAKeyOnlyTheHeaderFlipsAndFillWritesNothing)
 
     ToggleHarmonicView(grid);
     EXPECT_EQ(grid.Row(0), DominantsHeader);
-    EXPECT_EQ(grid.Row(1), Row(13));
+    EXPECT_EQ(grid.Row(1), Row(HarmonicColCount));
     FillHarmonicRow(grid);
-    EXPECT_EQ(grid.Row(1), Row(13));
+    EXPECT_EQ(grid.Row(1), Row(HarmonicColCount));
 
     ToggleHarmonicView(grid);
     EXPECT_EQ(grid.Row(0), DiatonicHeader);
-    EXPECT_EQ(grid.Row(1), Row(13));
+    EXPECT_EQ(grid.Row(1), Row(HarmonicColCount));
 }
 
 TEST_F(HarmonicFieldTest, UsedColumnsAreWrittenInOrderAndNoOthers)

@@ -46,7 +46,7 @@ TEST_F(NotesTest, EachListPositionChoosesItsKeyAndNamesItsTonic)
 
 TEST_F(NotesTest, PositionsOutsideTheListLeaveTheKeyAsItWas)
 {
-    for (int position : {-1, 15, -2, 16, 1000, -1000}) {
+    for (int position : {-1, KeyCount, -2, KeyCount + 1, 1000, -1000}) {
         ResetKey();
         ChooseKey(position);
         EXPECT_EQ(KeyIndex, NoKey) << position;

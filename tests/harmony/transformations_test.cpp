@@ -1,4 +1,5 @@
 #include "harmony/transformations.h"
+#include "support/expected_chords.h"
 #include "support/key_spellings.h"
 #include "support/recording_grid.h"
 
@@ -16,22 +17,13 @@ struct Expected
     Row altered;
 };
 
-// The four seventh chords of a key and their secondary dominant forms, as spelt in
-// a textbook: I7+ -> V7/IV lowers the seventh; ii7, iii7 and vi7 raise their third.
+// A seventh chord of a key and its secondary dominant form, as spelt in a textbook
+// (support/expected_chords.h).
 Expected ExpectedChord(const testdata::KeySpelling& key, int item)
 {
-    const auto& s = key.scale;
-    auto n = [](std::string_view note) { return std::string(note); };
-    switch (item) {
-    case 0:
-        return {{"I7+", n(s[0]), n(s[2]), n(s[4]), n(s[6])}, {"V7 / IV", n(s[0]), n(s[2]), n(s[4]), n(key.flatSeventh)}};
-    case 1:
-        return {{"ii7", n(s[1]), n(s[3]), n(s[5]), n(s[0])}, {"V7 / V", n(s[1]), n(key.sharpFourth), n(s[5]), n(s[0])}};
-    case 2:
-        return {{"iii7", n(s[2]), n(s[4]), n(s[6]), n(s[1])}, {"V7 / vi", n(s[2]), n(key.sharpFifth), n(s[6]), n(s[1])}};
-    default:
-        return {{"vi7", n(s[5]), n(s[0]), n(s[2]), n(s[4])}, {"V7 / ii", n(s[5]), n(key.sharpTonic), n(s[2]), n(s[4])}};
-    }
+    const auto diatonic = testdata::SeventhChord(key, item, false);
+    const auto altered = testdata::SeventhChord(key, item, true);
+    return {{diatonic.begin(), diatonic.end()}, {altered.begin(), altered.end()}};
 }
 
 class TransformationsTest : public ::testing::Test
@@ -97,7 +89,7 @@ TEST_F(TransformationsTest, ToggleWritesOnlyTheLabelAndTheAlteredColumn)
     for (int item = 0; item < TransformationCount; ++item) {
         ShowTransformationChord(grid, item);
         EXPECT_EQ(grid.writes, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}));
-        const int altered = item == 0 ? 4 : 2;
+        const int altered = testdata::AlteredColumn(item);
         for (int i = 0; i < 2; ++i) {
             grid.writes.clear();
             ToggleTransformation(grid, item);

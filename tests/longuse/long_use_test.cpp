@@ -70,7 +70,7 @@ QString ListText(int position)
 // The list position of the item the text names (whatever its case), or -1.
 int ItemNamed(const QString& text)
 {
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < harmony::KeyCount; ++i)
         if (ListText(i).compare(text, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
@@ -79,7 +79,7 @@ int ItemNamed(const QString& text)
 // The first item in list order that begins with the text (whatever its case), or -1.
 int FirstItemBeginningWith(const QString& text)
 {
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < harmony::KeyCount; ++i)
         if (ListText(i).startsWith(text, Qt::CaseInsensitive))
             return i;
     return -1;
@@ -411,7 +411,7 @@ private:
         const int kind = Draw(10);
         if (kind < 2)
             return UnknownTexts[static_cast<std::size_t>(Draw(UnknownTexts.size()))];
-        const QString item = ListText(Draw(15));
+        const QString item = ListText(Draw(harmony::KeyCount));
         QString text = kind == 2 ? item : item.left(1 + Draw(std::min<int>(6, item.size())));
         if (OneIn(5))
             text = text.toLower();
@@ -456,7 +456,7 @@ private:
 
     void PickWithMouse()
     {
-        const int position = Draw(15);
+        const int position = Draw(harmony::KeyCount);
         Note(QStringLiteral("pick %1 with the mouse").arg(position));
         ChooseFromList(position);
         PickKeyFromList(position);
@@ -469,7 +469,7 @@ private:
         Note(down ? QStringLiteral("Down on the key list") : QStringLiteral("Up on the key list"));
         const int current = ItemNamed(expected_.field);
         const int next = down ? current + 1 : (current < 0 ? -1 : current - 1);
-        if (next >= 0 && next < 15)
+        if (next >= 0 && next < harmony::KeyCount)
             ChooseFromList(next);
         QTest::keyClick(form_->ComboBox1, down ? Qt::Key_Down : Qt::Key_Up);
         Settle();
@@ -477,7 +477,7 @@ private:
 
     void ClickChordGrid(bool twice)
     {
-        const int col = Draw(13);
+        const int col = Draw(harmony::HarmonicColCount);
         const int row = Draw(2);
         ++counts_.chordGridCells[{col, row}];
         Note(QStringLiteral("%1 chord grid (%2, %3)")
@@ -597,7 +597,7 @@ private:
         Note(QStringLiteral("close the window and open a new one"));
         form_.reset();
         QCOMPARE(Form1, nullptr);
-        QVERIFY(harmony::NoteNames[9].empty());
+        QVERIFY(harmony::NoteNames[testdata::DoPosition].empty());
         OpenWindow();
     }
 
@@ -839,10 +839,10 @@ private slots:
             return;
 
         Report(elapsed, residentAfterWarmUp, residentAtEnd);
-        for (int col = 0; col < 13; ++col)
-            for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < harmony::HarmonicColCount; ++col)
+            for (int row = 0; row < harmony::HarmonicRowCount; ++row)
                 QVERIFY((counts_.chordGridCells[{col, row}] > 0));
-        for (int col = 0; col < 5; ++col)
+        for (int col = 0; col < harmony::TransformationColCount; ++col)
             QVERIFY(counts_.seventhGridCells[col] > 0);
         for (const auto& [action, name] : ActionNames)
             QVERIFY2(counts_.actions[action] > 0, name);

@@ -38,4 +38,8 @@ inline constexpr std::array<KeySpelling, 15> Keys{{
     {"Dó b Maior - 7 Bemóis", 2, "dobem", {"Dó b", "Ré b", "Mi b", "Fá b", "Sol b", "Lá b", "Si b"}, "Si bb", "Fá", "Sol", "Dó"},
 }};
 
+// The NoteNames position of Dó, the tonic of the key without accidentals.
+inline constexpr int DoPosition = Keys[0].keyIndex;
+static_assert(Keys[0].scale[0] == "Dó");
+
 } // namespace testdata

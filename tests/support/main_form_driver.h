@@ -7,8 +7,9 @@
 // Include it before any other Qt test header: it brings in test_application.h,
 // which makes mouse events go through the platform like real ones.
 
-#include "controls/test_application.h"
+#include "support/grid_input.h"
 
+#include "support/expected_chords.h"
 #include "support/key_spellings.h"
 #include "ui/main_form.h"
 
@@ -22,65 +23,13 @@
 
 namespace testsupport {
 
+using testdata::AlteredColumn;
+using testdata::ChordRow;
+using testdata::Key;
 using testdata::KeySpelling;
-using Row = std::array<std::string, 13>;
-using Chord = std::array<std::string, 5>;
-
-inline std::string S(std::string_view text)
-{
-    return std::string(text);
-}
-
-// The chord row of a key as a textbook spells it.
-inline Row ChordRow(const KeySpelling& key, bool dominants)
-{
-    const auto& d = key.scale;
-    const std::string minor = dominants ? " Maior" : " Menor";
-    Row row;
-    row[0] = S(d[0]) + " Maior";
-    row[2] = S(d[1]) + minor;
-    row[4] = S(d[2]) + minor;
-    row[5] = S(d[3]) + " Maior";
-    row[7] = S(d[4]) + " Maior";
-    row[9] = S(d[5]) + minor;
-    row[11] = S(d[6]) + " Dim.";
-    row[12] = S(d[0]) + " Maior";
-    return row;
-}
-
-// The seventh chord of a transformation (label, root, third, fifth, seventh).
-inline Chord SeventhChord(const KeySpelling& key, int item, bool altered)
-{
-    const auto& d = key.scale;
-    switch (item) {
-    case 0:
-        return {altered ? "V7 / IV" : "I7+", S(d[0]), S(d[2]), S(d[4]),
-                S(altered ? key.flatSeventh : d[6])};
-    case 1:
-        return {altered ? "V7 / V" : "ii7", S(d[1]), S(altered ? key.sharpFourth : d[3]), S(d[5]),
-                S(d[0])};
-    case 2:
-        return {altered ? "V7 / vi" : "iii7", S(d[2]), S(altered ? key.sharpFifth : d[4]), S(d[6]),
-                S(d[1])};
-    default:
-        return {altered ? "V7 / ii" : "vi7", S(d[5]), S(altered ? key.sharpTonic : d[0]), S(d[2]),
-                S(d[4])};
-    }
-}
-
-// The one tone a transformation changes: the seventh of I7+, the third of the others.
-inline int AlteredColumn(int item)
-{
-    return item == 0 ? 4 : 2;
-}
-
-inline const KeySpelling& Key(std::string_view listText)
-{
-    for (const KeySpelling& key : testdata::Keys)
-        if (key.listText == listText)
-            return key;
-    throw std::invalid_argument("no such key");
-}
+using testdata::SeventhChord;
+using Row = testdata::ChordRowTexts;
+using Chord = testdata::SeventhChordTexts;
 
 // The recording of a key and view.
 inline QString RecordingName(const KeySpelling& key, bool dominants)
@@ -95,40 +44,25 @@ inline const std::string DominantsHeader = "V / IV||V / V||V / vi|IV||V||V / ii|
 inline Row ChordRowShown()
 {
     Row row;
-    for (int col = 0; col < 13; ++col)
-        row[static_cast<std::size_t>(col)] = Form1->StringGrid1->GetCell(col, 1);
+    for (int col = 0; col < harmony::HarmonicColCount; ++col)
+        row[static_cast<std::size_t>(col)] = Form1->StringGrid1->GetCell(col, harmony::ChordRow);
     return row;
 }
 
 inline std::string HeaderShown()
 {
     std::string header;
-    for (int col = 0; col < 13; ++col)
-        header += Form1->StringGrid1->GetCell(col, 0) + "|";
+    for (int col = 0; col < harmony::HarmonicColCount; ++col)
+        header += Form1->StringGrid1->GetCell(col, harmony::HeaderRow) + "|";
     return header;
 }
 
 inline Chord ChordShown()
 {
     Chord chord;
-    for (int col = 0; col < 5; ++col)
+    for (int col = 0; col < harmony::TransformationColCount; ++col)
         chord[static_cast<std::size_t>(col)] = Form1->StringGrid2->GetCell(col, 0);
     return chord;
-}
-
-inline QPoint CurrentCell(const TStringGrid* grid)
-{
-    return {grid->Col(), grid->Row()};
-}
-
-inline QPoint CellCentre(TStringGrid* grid, int col, int row)
-{
-    return grid->visualItemRect(grid->item(row, col)).center();
-}
-
-inline void ClickCell(TStringGrid* grid, int col, int row)
-{
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, col, row));
 }
 
 inline void ClickTransformation(int item)

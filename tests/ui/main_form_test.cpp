@@ -64,7 +64,7 @@ private slots:
     {
         form_.reset();
         QCOMPARE(Form1, nullptr);
-        QVERIFY(harmony::NoteNames[9].empty()); // released with the window
+        QVERIFY(harmony::NoteNames[testdata::DoPosition].empty()); // released with the window
         QCOMPARE(errors_->Boxes().size(), expectedErrors_);
         errors_.reset();
     }
@@ -81,11 +81,11 @@ private slots:
         QCOMPARE(ChordShown(), Chord{});
         QCOMPARE(form_->ComboBox1->Text(), std::string("Armadura"));
         QCOMPARE(form_->ComboBox1->ItemIndex(), -1);
-        QCOMPARE(form_->ComboBox1->count(), 15);
+        QCOMPARE(form_->ComboBox1->count(), harmony::KeyCount);
         QCOMPARE(form_->RadioGroup1->ItemIndex(), -1);
         QVERIFY(!form_->MediaPlayer1->PlayButton()->isEnabled());
         QCOMPARE(harmony::KeyIndex, harmony::NoKey);
-        QCOMPARE(harmony::NoteNames[9], std::string("Dó"));
+        QCOMPARE(harmony::NoteNames[testdata::DoPosition], std::string("Dó"));
     }
 
     void controlsSitAtTheirDesignPlaces()
