@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 
 namespace {
 
@@ -71,6 +72,8 @@ TComboBox::TComboBox(QWidget* parent) : QComboBox(parent)
     setLineEdit(new EditField(*this));
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(15);
+    // Focus by click and Tab, never by the wheel (see wheelEvent).
+    setFocusPolicy(Qt::StrongFocus);
     if (!completer())
         setCompleter(new QCompleter(model(), this));
     completer()->setCompletionMode(QCompleter::InlineCompletion);
@@ -154,4 +157,16 @@ void TComboBox::Activated()
     if (currentText().compare(reportedText_, Qt::CaseInsensitive) == 0)
         return;
     Changed();
+}
+
+// The wheel turns the list only while it has the keyboard focus: turned over the
+// window on the way elsewhere, it must not change the choice (and with it the key
+// and the recording). The parent gets the wheel instead.
+void TComboBox::wheelEvent(QWheelEvent* event)
+{
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }

@@ -14,7 +14,8 @@
 // completion has been applied) and once for each choice from the list by mouse or
 // keyboard. Qt also reports the field's text again when the field loses the focus
 // or Return is pressed; those reports raise nothing when the text is the one
-// already reported.
+// already reported. The mouse wheel turns the list only while it has the keyboard
+// focus.
 class TComboBox : public QComboBox
 {
 public:
@@ -33,6 +34,9 @@ public:
     void SetText(std::string_view text);
 
     std::function<void()> OnChange;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     class EditField;
