@@ -11,13 +11,17 @@ BUILD_PACKAGES=(
 # To run the whole test suite: a private sound server with a null sink for the
 # tests through the real audio path, a virtual X server to start the installed
 # program as a desktop would, the desktop entry and AppStream validators, the
-# Debian package tools, and clang's libFuzzer for the MIDI reader's fuzzer.
+# Debian package tools, clang's libFuzzer for the MIDI reader's fuzzer, and
+# clang-format for the sources' format.
 TEST_PACKAGES=(
     pulseaudio pulseaudio-utils
     xvfb xauth xdotool
     desktop-file-utils appstream dpkg-dev file
     clang-14 libclang-rt-14-dev
+    clang-format
 )
+# To format the sources.
+FORMAT_PACKAGES=(clang-format)
 # To build the Debian package (dpkg-shlibdeps works out the library dependencies;
 # CPack looks at the binaries with file).
 PACKAGE_PACKAGES=(dpkg-dev file)
@@ -60,4 +64,21 @@ install_packages() {
 configure_and_build() {
     local preset=$1
     (cd "$ROOT_DIR" && cmake --preset "$preset" && cmake --build --preset "$preset" -j "$JOBS")
+}
+
+# source_files: every C++ source and header of the project, one per line.
+source_files() {
+    find "$ROOT_DIR" -path "$ROOT_DIR/build" -prune -o -path "$ROOT_DIR/.git" -prune -o \
+        -type f \( -name '*.cpp' -o -name '*.h' \) -print | sort
+}
+
+# check_format: fails, naming each file and line, when a source drifts from .clang-format
+# (scripts/format.sh rewrites them).
+check_format() {
+    local files
+    mapfile -t files < <(source_files)
+    if ! clang-format --dry-run -Werror "${files[@]}"; then
+        echo "Fora do formato de .clang-format (corrija com scripts/format.sh): os arquivos acima." >&2
+        return 1
+    fi
 }

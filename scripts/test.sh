@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the test configuration (warnings as errors,
-# AddressSanitizer and UndefinedBehaviorSanitizer) and runs the whole suite.
+# Installs what is missing, checks the sources' format, builds the test configuration
+# (warnings as errors, AddressSanitizer and UndefinedBehaviorSanitizer) and runs the
+# whole suite.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+check_format
 BUILD_DIR="$ROOT_DIR/build/test"
 configure_and_build test
 

@@ -20,6 +20,8 @@ struct KeySpelling
     std::string_view sharpTonic;           // raised tonic
 };
 
+// One key a line, as the textbook's table reads.
+// clang-format off
 inline constexpr std::array<KeySpelling, 15> Keys{{
     {"Dó Maior - Nenhuma Alteração", 9, "do", {"Dó", "Ré", "Mi", "Fá", "Sol", "Lá", "Si"}, "Si b", "Fá #", "Sol #", "Dó #"},
     {"Sol Maior - 1 Sustenido", 10, "sol", {"Sol", "Lá", "Si", "Dó", "Ré", "Mi", "Fá #"}, "Fá", "Dó #", "Ré #", "Sol #"},
@@ -37,6 +39,7 @@ inline constexpr std::array<KeySpelling, 15> Keys{{
     {"Sol b Maior - 6 Bemóis", 3, "solbem", {"Sol b", "Lá b", "Si b", "Dó b", "Ré b", "Mi b", "Fá"}, "Fá b", "Dó", "Ré", "Sol"},
     {"Dó b Maior - 7 Bemóis", 2, "dobem", {"Dó b", "Ré b", "Mi b", "Fá b", "Sol b", "Lá b", "Si b"}, "Si bb", "Fá", "Sol", "Dó"},
 }};
+// clang-format on
 
 // The NoteNames position of Dó, the tonic of the key without accidentals.
 inline constexpr int DoPosition = Keys[0].keyIndex;
