@@ -9,78 +9,15 @@
 
 #include "controls/test_application.h"
 
-#include "support/key_spellings.h"
+#include "support/chord_spellings.h"
 #include "ui/main_form.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
 
-#include <array>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 
 namespace testsupport {
-
-using testdata::KeySpelling;
-using Row = std::array<std::string, 13>;
-using Chord = std::array<std::string, 5>;
-
-inline std::string S(std::string_view text)
-{
-    return std::string(text);
-}
-
-// The chord row of a key as a textbook spells it.
-inline Row ChordRow(const KeySpelling& key, bool dominants)
-{
-    const auto& d = key.scale;
-    const std::string minor = dominants ? " Maior" : " Menor";
-    Row row;
-    row[0] = S(d[0]) + " Maior";
-    row[2] = S(d[1]) + minor;
-    row[4] = S(d[2]) + minor;
-    row[5] = S(d[3]) + " Maior";
-    row[7] = S(d[4]) + " Maior";
-    row[9] = S(d[5]) + minor;
-    row[11] = S(d[6]) + " Dim.";
-    row[12] = S(d[0]) + " Maior";
-    return row;
-}
-
-// The seventh chord of a transformation (label, root, third, fifth, seventh).
-inline Chord SeventhChord(const KeySpelling& key, int item, bool altered)
-{
-    const auto& d = key.scale;
-    switch (item) {
-    case 0:
-        return {altered ? "V7 / IV" : "I7+", S(d[0]), S(d[2]), S(d[4]),
-                S(altered ? key.flatSeventh : d[6])};
-    case 1:
-        return {altered ? "V7 / V" : "ii7", S(d[1]), S(altered ? key.sharpFourth : d[3]), S(d[5]),
-                S(d[0])};
-    case 2:
-        return {altered ? "V7 / vi" : "iii7", S(d[2]), S(altered ? key.sharpFifth : d[4]), S(d[6]),
-                S(d[1])};
-    default:
-        return {altered ? "V7 / ii" : "vi7", S(d[5]), S(altered ? key.sharpTonic : d[0]), S(d[2]),
-                S(d[4])};
-    }
-}
-
-// The one tone a transformation changes: the seventh of I7+, the third of the others.
-inline int AlteredColumn(int item)
-{
-    return item == 0 ? 4 : 2;
-}
-
-inline const KeySpelling& Key(std::string_view listText)
-{
-    for (const KeySpelling& key : testdata::Keys)
-        if (key.listText == listText)
-            return key;
-    throw std::invalid_argument("no such key");
-}
 
 // The recording of a key and view.
 inline QString RecordingName(const KeySpelling& key, bool dominants)

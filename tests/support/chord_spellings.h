@@ -1,0 +1,132 @@
+#pragma once
+
+// What both chord grids should show and which tones each chord has, worked out from
+// the textbook spellings of key_spellings.h (thirds stacked on the written scale, the
+// raised or lowered degree where a secondary dominant needs it) rather than from the
+// program's tables. Plain C++, for the harmony, recordings and window tests alike.
+
+#include "support/key_spellings.h"
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testsupport {
+
+using testdata::KeySpelling;
+using Row = std::array<std::string, 13>;
+using Chord = std::array<std::string, 5>;
+using Tones = std::vector<std::string>;
+
+inline std::string S(std::string_view text)
+{
+    return std::string(text);
+}
+
+// The used columns of the chord row and the scale degree (0 for the tonic) of each.
+inline constexpr std::array<int, 8> UsedColumns{0, 2, 4, 5, 7, 9, 11, 12};
+inline constexpr std::array<int, 8> DegreeOfColumn{0, 1, 2, 3, 4, 5, 6, 0};
+
+// The chord row of a key as a textbook spells it.
+inline Row ChordRow(const KeySpelling& key, bool dominants)
+{
+    const auto& d = key.scale;
+    const std::string minor = dominants ? " Maior" : " Menor";
+    Row row;
+    row[0] = S(d[0]) + " Maior";
+    row[2] = S(d[1]) + minor;
+    row[4] = S(d[2]) + minor;
+    row[5] = S(d[3]) + " Maior";
+    row[7] = S(d[4]) + " Maior";
+    row[9] = S(d[5]) + minor;
+    row[11] = S(d[6]) + " Dim.";
+    row[12] = S(d[0]) + " Maior";
+    return row;
+}
+
+// The tones of the chord in a column of the chord row, root first: the scale's third
+// and fifth above the root, the third raised in the secondary dominants V / V, V / vi
+// and V / ii. Empty for a column that holds no chord.
+inline Tones ChordRowTones(const KeySpelling& key, bool dominants, int column)
+{
+    for (std::size_t i = 0; i < UsedColumns.size(); ++i) {
+        if (UsedColumns[i] != column)
+            continue;
+        const auto degree = static_cast<std::size_t>(DegreeOfColumn[i]);
+        Tones tones{S(key.scale[degree]), S(key.scale[(degree + 2) % 7]),
+                    S(key.scale[(degree + 4) % 7])};
+        if (dominants && column == 2)
+            tones[1] = S(key.sharpFourth);
+        if (dominants && column == 4)
+            tones[1] = S(key.sharpFifth);
+        if (dominants && column == 9)
+            tones[1] = S(key.sharpTonic);
+        return tones;
+    }
+    return {};
+}
+
+// The seventh chord of a transformation (label, root, third, fifth, seventh).
+inline Chord SeventhChord(const KeySpelling& key, int item, bool altered)
+{
+    const auto& d = key.scale;
+    switch (item) {
+    case 0:
+        return {altered ? "V7 / IV" : "I7+", S(d[0]), S(d[2]), S(d[4]),
+                S(altered ? key.flatSeventh : d[6])};
+    case 1:
+        return {altered ? "V7 / V" : "ii7", S(d[1]), S(altered ? key.sharpFourth : d[3]), S(d[5]),
+                S(d[0])};
+    case 2:
+        return {altered ? "V7 / vi" : "iii7", S(d[2]), S(altered ? key.sharpFifth : d[4]), S(d[6]),
+                S(d[1])};
+    default:
+        return {altered ? "V7 / ii" : "vi7", S(d[5]), S(altered ? key.sharpTonic : d[0]), S(d[2]),
+                S(d[4])};
+    }
+}
+
+// The four tones of a seventh chord, root first.
+inline Tones SeventhChordTones(const KeySpelling& key, int item, bool altered)
+{
+    const Chord chord = SeventhChord(key, item, altered);
+    return {chord[1], chord[2], chord[3], chord[4]};
+}
+
+// The one tone a transformation changes: the seventh of I7+, the third of the others.
+inline int AlteredColumn(int item)
+{
+    return item == 0 ? 4 : 2;
+}
+
+// The chords a key's recording sounds, in order, by the names the chord grid gives
+// them: the row left to right, and in the secondary-dominant recording then each
+// dominant followed by the diatonic chord it resolves to (V / IV to IV, V / V to V,
+// V / vi to vi, V / ii to ii).
+inline std::vector<std::string> RecordedChordNames(const KeySpelling& key, bool dominants)
+{
+    const Row row = ChordRow(key, dominants);
+    std::vector<std::string> names;
+    for (int column : UsedColumns)
+        names.push_back(row[static_cast<std::size_t>(column)]);
+    if (dominants) {
+        const Row diatonic = ChordRow(key, false);
+        for (auto [from, to] : {std::pair{0, 5}, {2, 7}, {4, 9}, {9, 2}}) {
+            names.push_back(row[static_cast<std::size_t>(from)]);
+            names.push_back(diatonic[static_cast<std::size_t>(to)]);
+        }
+    }
+    return names;
+}
+
+inline const KeySpelling& Key(std::string_view listText)
+{
+    for (const KeySpelling& key : testdata::Keys)
+        if (key.listText == listText)
+            return key;
+    throw std::invalid_argument("no such key");
+}
+
+} // namespace testsupport
