@@ -5,12 +5,17 @@
 #include "controls/label.h"
 #include "controls/radio_group.h"
 #include "controls/string_grid.h"
+#include "support/grid_input.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
 
 #include <memory>
 #include <stdexcept>
+
+using testsupport::CellCentre;
+using testsupport::ClickCell;
+using testsupport::CurrentCell;
 
 namespace {
 
@@ -75,26 +80,11 @@ public:
     std::vector<int> groupClicks;
 };
 
-QPoint CellCentre(TStringGrid* grid, int col, int row)
-{
-    return grid->visualItemRect(grid->item(row, col)).center();
-}
-
-void ClickCell(TStringGrid* grid, int col, int row)
-{
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, col, row));
-}
-
 // Clicks a radio item on its round button, as a user does.
 void ClickItem(TRadioGroup* group, int index)
 {
     QAbstractButton* item = group->Item(index);
     QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
-}
-
-QPoint CurrentCell(const TStringGrid* grid)
-{
-    return {grid->Col(), grid->Row()};
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "controls/test_application.h"
 
 #include "support/chord_spellings.h"
+#include "support/grid_input.h"
 #include "ui/main_form.h"
 
 #include <QAbstractItemView>
@@ -51,21 +52,6 @@ inline Chord ChordShown()
     for (int col = 0; col < 5; ++col)
         chord[static_cast<std::size_t>(col)] = Form1->StringGrid2->GetCell(col, 0);
     return chord;
-}
-
-inline QPoint CurrentCell(const TStringGrid* grid)
-{
-    return {grid->Col(), grid->Row()};
-}
-
-inline QPoint CellCentre(TStringGrid* grid, int col, int row)
-{
-    return grid->visualItemRect(grid->item(row, col)).center();
-}
-
-inline void ClickCell(TStringGrid* grid, int col, int row)
-{
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, col, row));
 }
 
 inline void ClickTransformation(int item)
