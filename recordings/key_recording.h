@@ -14,6 +14,10 @@ namespace recordings {
 // enharmonic spellings sound alike ("Dó b" sounds as Si).
 int PitchClass(int notePosition);
 
+// The MIDI key a chord's root sounds on: the position's pitch class between G3 (55)
+// and F#4 (66).
+int RootKey(int notePosition);
+
 // Semitones above the root of the triad that a chord suffix of the grid names
 // (" Maior", " Menor", " Dim."). Any other suffix throws std::invalid_argument.
 std::array<int, 3> TriadOf(std::string_view suffix);
@@ -43,6 +47,17 @@ std::vector<VoicedChord> DominantResolutions(std::int32_t keyIndex);
 // an octave below; in the secondary-dominant view followed by the resolutions. Piano,
 // 120 bpm, about 12 s for the diatonic view and 21 s for the other.
 std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::HarmonicView view);
+
+// A chord given by its tones' NoteNames positions, root first, voiced as the
+// recordings voice their chords: the root between G3 and F#4, each other tone the
+// nearest above it (close voicing in root position). MIDI key numbers, in order.
+// No tones throws std::invalid_argument.
+std::vector<int> VoiceTones(const std::vector<int>& notePositions);
+
+// One chord alone as the bytes of a Standard MIDI File of about two seconds: its tones
+// broken from the root up, an eighth each, then held together, over the root an
+// octave below, voiced by VoiceTones; piano at 120 bpm like the recordings.
+std::vector<std::uint8_t> ComposeChordClip(const std::vector<int>& notePositions);
 
 // Writes the thirty recordings, named as the program opens them, into folder (created
 // if missing) and returns their paths. Each is checked by the strict MIDI reader first.

@@ -121,6 +121,33 @@ inline std::vector<std::string> RecordedChordNames(const KeySpelling& key, bool 
     return names;
 }
 
+// The pitch class (Dó = 0) of a spelt note such as "Fá #" or "Si bb", as a musician
+// reads it.
+inline int NotePitchClass(std::string_view note)
+{
+    struct Letter
+    {
+        std::string_view syllable;
+        int pitchClass;
+    };
+    static constexpr Letter letters[] = {{"Dó", 0},  {"Ré", 2}, {"Mi", 4}, {"Fá", 5},
+                                         {"Sol", 7}, {"Lá", 9}, {"Si", 11}};
+    for (const Letter& letter : letters) {
+        if (note.substr(0, letter.syllable.size()) != letter.syllable)
+            continue;
+        std::string_view accidental = note.substr(letter.syllable.size());
+        int pitchClass = letter.pitchClass;
+        if (accidental == " #" || accidental == " ##")
+            pitchClass += static_cast<int>(accidental.size()) - 1;
+        else if (accidental == " b" || accidental == " bb")
+            pitchClass -= static_cast<int>(accidental.size()) - 1;
+        else if (!accidental.empty())
+            break;
+        return (pitchClass + 12) % 12;
+    }
+    throw std::invalid_argument("not a note name: " + std::string(note));
+}
+
 inline const KeySpelling& Key(std::string_view listText)
 {
     for (const KeySpelling& key : testdata::Keys)
