@@ -3,6 +3,7 @@
 #include "audio/midi_file.h"
 #include "audio/midi_writer.h"
 #include "audio/recording_names.h"
+#include "harmony/chord_tones.h"
 
 #include <fstream>
 #include <stdexcept>
@@ -131,7 +132,9 @@ VoicedChord VoiceColumn(std::int32_t keyIndex, const harmony::HarmonicColumn& co
 {
     const int root = RootKey(keyIndex + column.root);
     const std::array<int, 3> triad = TriadOf(column.Suffix(view));
-    return {column.column, {root + triad[0], root + triad[1], root + triad[2]}};
+    return {column.column,
+            harmony::HarmonicChord(keyIndex, column.column, view)->name,
+            {root + triad[0], root + triad[1], root + triad[2]}};
 }
 
 std::vector<VoicedChord> RowChords(std::int32_t keyIndex, harmony::HarmonicView view)
@@ -159,6 +162,8 @@ std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::Ha
     if (keyIndex < harmony::LowestKey || keyIndex > harmony::HighestKey)
         throw std::out_of_range("ComposeKeyRecording: " + std::to_string(keyIndex) +
                                 " is not a key");
+    if (harmony::NoteNames[0].empty())
+        throw std::logic_error("ComposeKeyRecording: the note names are not filled");
 
     audio::MidiFileWriter file(TicksPerQuarter);
     audio::MidiTrackWriter& conductor = file.AddTrack();
@@ -168,6 +173,7 @@ std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::Ha
 
     std::uint32_t tick = 0;
     for (const VoicedChord& chord : RowChords(keyIndex, view)) {
+        piano.Marker(tick, chord.name);
         BrokenThenHeld(piano, chord, tick);
         tick += RowChordLength;
     }
@@ -175,8 +181,10 @@ std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::Ha
         tick += Rest;
         const std::vector<VoicedChord> resolutions = DominantResolutions(keyIndex);
         for (std::size_t i = 0; i < resolutions.size(); i += 2) {
+            piano.Marker(tick, resolutions[i].name);
             HeldOverBass(piano, resolutions[i], tick, DominantLength);
             tick += DominantLength;
+            piano.Marker(tick, resolutions[i + 1].name);
             HeldOverBass(piano, resolutions[i + 1], tick, ResolutionLength);
             tick += ResolutionLength;
         }
@@ -217,6 +225,7 @@ std::vector<std::uint8_t> ComposeChordClip(const std::vector<int>& notePositions
 
 std::vector<std::filesystem::path> WriteKeyRecordings(const std::filesystem::path& folder)
 {
+    harmony::FillNoteNames();
     std::filesystem::create_directories(folder);
     std::vector<std::filesystem::path> written;
     for (std::int32_t key = harmony::LowestKey; key <= harmony::HighestKey; ++key) {
