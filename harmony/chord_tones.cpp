@@ -114,8 +114,14 @@ std::optional<SeventhChordShown> SeventhChordShowing(const CellGrid& grid, int i
     const Transformation& chord = Transformations[static_cast<std::size_t>(itemIndex)];
     // Read as a click reads it: the diatonic label, or any other text for the altered form.
     const bool altered = label != chord.diatonicLabel;
-    return SeventhChordShown{SeventhChord(chord, altered), SeventhChord(chord, !altered),
-                             chord.alteredColumn - 1};
+    SeventhChordShown shown{SeventhChord(chord, altered), SeventhChord(chord, !altered),
+                            chord.alteredColumn - 1};
+    // A key change whose recording could not be opened leaves the previous key's chord.
+    const std::vector<std::string> tones = shown.chord.ToneNames();
+    for (int column = 1; column <= 4; ++column)
+        if (grid.Cells(column, 0) != tones[static_cast<std::size_t>(column - 1)])
+            return std::nullopt;
+    return shown;
 }
 
 std::string ChordDescription(const ChordTones& chord)

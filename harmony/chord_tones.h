@@ -59,8 +59,9 @@ struct SeventhChordShown
     int changedTone;
 };
 
-// Nothing with no key chosen, no transformation selected (itemIndex outside 0 to 3)
-// or an empty label cell.
+// Nothing with no key chosen, no transformation selected (itemIndex outside 0 to 3),
+// an empty label cell, or tones other than the current key's chord (the grid still
+// shows another key's chord).
 std::optional<SeventhChordShown> SeventhChordShowing(const CellGrid& grid, int itemIndex);
 
 // "Ré Menor: Ré – Fá – Lá".

@@ -85,7 +85,10 @@ TForm1::TForm1()
     ComboBox1->OnChange = [this] { ComboBox1Change(); };
     RadioGroup1->OnClick = [this] { RadioGroup1Click(); };
     StringGrid2->OnClick = [this] { StringGrid2Click(); };
-    StringGrid1->OnCellChange = [this] { MarkSoundingChord(); };
+    StringGrid1->OnCellChange = [this] {
+        MarkSoundingChord();
+        ShowSeventhChordHint(); // the key may have changed under the seventh chord
+    };
     StringGrid2->OnCellChange = [this] { ShowSeventhChordHint(); };
     StringGrid1->OnCellMenu = [this](int col, int row) { return StringGrid1CellMenu(col, row); };
     StringGrid2->OnCellMenu = [this](int col, int row) { return StringGrid2CellMenu(col, row); };
