@@ -115,7 +115,7 @@ TEST_F(ChordTonesTest, NoChordWithoutAKeyATransformationOrAShownChord)
     EXPECT_FALSE(SeventhChordShowing(seventhGrid, TransformationCount));
     MemoryGrid empty(TransformationColCount, TransformationRowCount);
     EXPECT_FALSE(SeventhChordShowing(empty, 1)); // a key, an item, nothing shown yet
-    KeyIndex = 10; // the grid still shows Dó's chord
+    KeyIndex = 10;                               // the grid still shows Dó's chord
     EXPECT_FALSE(SeventhChordShowing(seventhGrid, 1));
     ResetKey();
     EXPECT_FALSE(SeventhChordShowing(seventhGrid, 1));
