@@ -7,7 +7,10 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <memory>
@@ -120,6 +123,7 @@ class ChordMenuTest : public QObject
 private:
     std::unique_ptr<TForm1> form_;
     std::unique_ptr<ErrorBoxAnswerer> errors_;
+    std::size_t expectedErrors_ = 0;
 
     // Everything a menu must leave as it was.
     struct Untouched
@@ -156,6 +160,7 @@ private slots:
     void init()
     {
         QVERIFY(QDir::setCurrent(QStringLiteral(TONIVEL_PROGRAM_DIR)));
+        expectedErrors_ = 0;
         errors_ = std::make_unique<ErrorBoxAnswerer>();
         form_ = std::make_unique<TForm1>();
         Form1 = form_.get();
@@ -166,7 +171,8 @@ private slots:
     void cleanup()
     {
         form_.reset();
-        QCOMPARE(errors_->Boxes().size(), std::size_t(0));
+        QVERIFY(QDir::setCurrent(QStringLiteral(TONIVEL_PROGRAM_DIR)));
+        QCOMPARE(errors_->Boxes().size(), expectedErrors_);
         errors_.reset();
     }
 
@@ -248,6 +254,42 @@ private slots:
         }
         QCOMPARE(AccessibleDescription(grid, 0, 0),
                  QString::fromStdString(SeventhHint(spelling, item, false)));
+    }
+
+    // A key change whose recording cannot be opened leaves the previous key's seventh
+    // chord showing: it is neither described nor offered to be heard until a click
+    // shows the new key's chord.
+    void seventhChordOfThePreviousKeyIsNotDescribed()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        for (const QString& name : QDir(QStringLiteral(TONIVEL_PROGRAM_DIR)).entryList({"*.MID"}))
+            if (name != QStringLiteral("mi maior.MID"))
+                QVERIFY(QFile::copy(QStringLiteral(TONIVEL_PROGRAM_DIR "/") + name,
+                                    folder.filePath(name)));
+        QVERIFY(QDir::setCurrent(folder.path()));
+        TypeKey(QStringLiteral("Dó M"));
+        ClickTransformation(1);
+        TStringGrid* grid = form_->StringGrid2;
+        QVERIFY(!AccessibleDescription(grid, 0, 0).isEmpty());
+
+        TypeKey(QStringLiteral("M")); // Mi Maior, whose recording is missing
+        expectedErrors_ = 1;
+        QCOMPARE(errors_->Boxes().size(), expectedErrors_);
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QCOMPARE(ChordShown(), SeventhChord(Key("Dó Maior - Nenhuma Alteração"), 1, false));
+        QCOMPARE(AccessibleDescription(grid, 0, 0), QString());
+        QMenu* menu = OpenMenu(grid, MenuBy::RightButton, 0, 0);
+        QVERIFY(menu);
+        QCOMPARE(Items(menu), (QStringList{"&Ouvir (desativado)", "&Copiar"}));
+        CloseMenu(grid);
+
+        ClickCell(grid, 1, 0);
+        const KeySpelling& mi = Key("Mi Maior - 4 Sustenidos");
+        QCOMPARE(ChordShown(), SeventhChord(mi, 1, true)); // the click's form, all new
+        QCOMPARE(AccessibleDescription(grid, 0, 0),
+                 QString::fromStdString(SeventhHint(mi, 1, true)));
     }
 
     // The menu by mouse and keyboard, on cells with and without a chord; opening and
