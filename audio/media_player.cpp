@@ -14,9 +14,9 @@ namespace audio {
 
 namespace {
 
-// How often the end of playback is looked for while playing; Play is enabled again
-// at most this long after the last voice has died.
-constexpr int EndWatchMilliseconds = 10;
+// How often the end of playback and the markers are looked for while something plays;
+// Play is enabled again at most this long after the last voice has died.
+constexpr int WatchMilliseconds = 10;
 
 std::string WithoutFinalStop(std::string reason)
 {
@@ -74,8 +74,8 @@ TMediaPlayer::TMediaPlayer(EngineSource engineSource, QWidget* parent)
     setFocusProxy(playButton_);
     setAccessibleName(QStringLiteral("Gravação da tonalidade"));
 
-    endWatch_->setInterval(EndWatchMilliseconds);
-    connect(endWatch_, &QTimer::timeout, this, &TMediaPlayer::CheckPlaybackEnd);
+    endWatch_->setInterval(WatchMilliseconds);
+    connect(endWatch_, &QTimer::timeout, this, &TMediaPlayer::CheckPlayback);
 
     // A failure of Play reaches the application's error box like any event handler's.
     connect(playButton_, &QToolButton::clicked, this,
@@ -92,6 +92,13 @@ TMediaPlayer::~TMediaPlayer()
     }
 }
 
+void TMediaPlayer::EnsureEngine()
+{
+    if (!engine_) {
+        engine_ = engineSource_();
+    }
+}
+
 void TMediaPlayer::Open()
 {
     Close();
@@ -104,23 +111,26 @@ void TMediaPlayer::Open()
     } catch (const MidiFileError& error) {
         throw EMCIDeviceError(FileErrorMessage(FileName, error));
     }
+    std::vector<MidiMarker> markers = recording.summary.markers;
     try {
-        if (!engine_) {
-            engine_ = engineSource_();
-        }
+        EnsureEngine();
         engine_->Load(std::move(recording));
     } catch (const MidiEngineError& error) {
         throw EMCIDeviceError(EngineErrorMessage(FileName, error));
     }
+    markers_ = std::move(markers);
     SetState(State::Open);
 }
 
 void TMediaPlayer::Close()
 {
     endWatch_->stop();
+    playingClip_ = false;
     if (engine_) {
         engine_->Unload();
     }
+    markers_.clear();
+    ClearMarker();
     SetState(State::Closed);
 }
 
@@ -132,9 +142,42 @@ void TMediaPlayer::PlayClick()
     try {
         engine_->Play();
     } catch (const MidiEngineError& error) {
+        playingClip_ = false;
         throw EMCIDeviceError(EngineErrorMessage(FileName, error));
     }
+    playingClip_ = false;
     SetState(State::Playing);
+    endWatch_->start();
+}
+
+void TMediaPlayer::PlayClip(std::vector<std::uint8_t> midiFileBytes)
+{
+    CheckedMidiFile clip;
+    try {
+        clip.summary = CheckMidi(midiFileBytes);
+    } catch (const MidiFileError& error) {
+        throw EMCIDeviceError(
+            "Não foi possível tocar o trecho musical: " + WithoutFinalStop(error.what()) + ".");
+    }
+    clip.bytes = std::move(midiFileBytes);
+    // The recording stops here whatever happens next: it stays open, rewound.
+    if (state_ == State::Playing) {
+        endWatch_->stop();
+        if (engine_) {
+            engine_->Stop();
+        }
+        ClearMarker();
+        SetState(State::Open);
+    }
+    try {
+        EnsureEngine();
+        engine_->PlayClip(clip);
+    } catch (const MidiEngineError& error) {
+        playingClip_ = false;
+        throw EMCIDeviceError(
+            "Não foi possível tocar o trecho musical: " + WithoutFinalStop(error.what()) + ".");
+    }
+    playingClip_ = true;
     endWatch_->start();
 }
 
@@ -144,11 +187,43 @@ void TMediaPlayer::SetState(State state)
     playButton_->setEnabled(state == State::Open);
 }
 
-void TMediaPlayer::CheckPlaybackEnd()
+void TMediaPlayer::ClearMarker()
 {
-    if (state_ == State::Playing && engine_ && !engine_->Playing()) {
+    if (marker_ < 0) {
+        return;
+    }
+    marker_ = -1;
+    if (OnMarker) {
+        OnMarker(QString());
+    }
+}
+
+void TMediaPlayer::CheckPlayback()
+{
+    if (!engine_ || !engine_->Playing()) {
         endWatch_->stop();
-        SetState(State::Open);
+        playingClip_ = false;
+        ClearMarker();
+        if (state_ == State::Playing) {
+            SetState(State::Open);
+        }
+        return;
+    }
+    if (state_ != State::Playing || markers_.empty()) {
+        return;
+    }
+    // The last marker at or before the player's tick; markers are ordered by tick.
+    const long long tick = engine_->PlaybackTick();
+    int current = -1;
+    while (current + 1 < static_cast<int>(markers_.size()) &&
+           markers_[static_cast<std::size_t>(current + 1)].tick <= tick) {
+        ++current;
+    }
+    if (current > marker_) {
+        marker_ = current;
+        if (OnMarker) {
+            OnMarker(QString::fromStdString(markers_[static_cast<std::size_t>(current)].text));
+        }
     }
 }
 

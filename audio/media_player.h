@@ -3,9 +3,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "audio/midi_engine.h"
 
@@ -25,6 +27,8 @@ public:
 // The media player control: a single Play button in front of the MIDI engine.
 // Closed (Play disabled) -> Open (Play enabled) -> Playing (Play disabled) -> Open
 // again when the recording has ended; the next Play starts from the beginning.
+// A clip (a short file made in memory) plays beside that cycle: it stops a playing
+// recording, which is left Open and rewound, and changes nothing else.
 // Players given the same engine share it: an Open in one stops what another plays.
 class TMediaPlayer : public QWidget
 {
@@ -50,6 +54,12 @@ public:
     // The recording Open reads, resolved against the working directory; empty at start.
     QString FileName;
 
+    // Raised on this thread while a recording (never a clip) plays: with a marker's
+    // text when playback reaches the marker's tick, and with an empty text when the
+    // marked sound stops (at its end, on Open, Close and PlayClip). Never raised by the
+    // destructor.
+    std::function<void(const QString& marker)> OnMarker;
+
     // Closes what is open (silencing it at once), then reads and checks FileName and
     // makes it ready to play. Throws EMCIDeviceError and leaves the player closed.
     void Open();
@@ -58,6 +68,11 @@ public:
     // What the Play button does: plays the open recording from where it stands (from
     // the beginning once it has ended). Throws EMCIDeviceError.
     void PlayClick();
+    // Plays a Standard MIDI File made in memory, checked by the strict reader first,
+    // through the same engine. Stops a playing recording, leaving it Open and rewound;
+    // a Closed player stays Closed; FileName and the open recording stay. Throws
+    // EMCIDeviceError.
+    void PlayClip(std::vector<std::uint8_t> midiFileBytes);
 
     State Mode() const { return state_; }
     QToolButton* PlayButton() const { return playButton_; }
@@ -66,7 +81,14 @@ public:
 
 private:
     void SetState(State state);
-    void CheckPlaybackEnd();
+    void EnsureEngine();
+    void CheckPlayback();
+    // Raises OnMarker with an empty text if a marker has been reported.
+    void ClearMarker();
+
+    std::vector<MidiMarker> markers_; // of the open recording
+    int marker_ = -1;                 // the last one reported, or -1
+    bool playingClip_ = false;
 
     EngineSource engineSource_;
     std::shared_ptr<MidiEngine> engine_;

@@ -116,7 +116,7 @@ struct MidiEngine::Impl
     mutable std::mutex renderMutex;
     fluid_player_t* player = nullptr;
     std::optional<CheckedMidiFile> recording;
-    long long lastNoteEnd = 0; // tick of the recording's last note-off
+    long long lastNoteEnd = 0; // tick of the last note-off of the file playing
     std::atomic<bool> playing{false};
     PlaybackTimes times;
 
@@ -250,6 +250,34 @@ struct MidiEngine::Impl
         }
     }
 
+    // A player plays one file once: every playback gets a new one, from the file's
+    // checked bytes (the player would accept a path it cannot read).
+    void StartLocked(const CheckedMidiFile& file)
+    {
+        StopLocked();
+        ResetChannelsLocked();
+        ClearSynthError();
+        player = new_fluid_player(synth);
+        if (player == nullptr) {
+            throw MidiEngineError(EngineFault::SynthFailed,
+                                  WithSynthError("o tocador MIDI não pôde ser criado"));
+        }
+        if (fluid_player_add_mem(player, file.bytes.data(), file.bytes.size()) != FLUID_OK ||
+            fluid_player_play(player) != FLUID_OK) {
+            delete_fluid_player(player);
+            player = nullptr;
+            throw MidiEngineError(EngineFault::SynthFailed,
+                                  WithSynthError("o tocador MIDI não pôde começar"));
+        }
+        lastNoteEnd = 0;
+        for (const MidiNote& note : file.summary.notes) {
+            lastNoteEnd = std::max<long long>(lastNoteEnd, note.endTick);
+        }
+        times = PlaybackTimes{};
+        times.play = PlaybackTimes::Clock::now();
+        playing.store(true, std::memory_order_release);
+    }
+
     void StopLocked()
     {
         playing.store(false, std::memory_order_release);
@@ -347,11 +375,6 @@ void MidiEngine::Load(CheckedMidiFile recording)
 {
     std::lock_guard lock(impl_->renderMutex);
     impl_->StopLocked();
-    long long lastNoteEnd = 0;
-    for (const MidiNote& note : recording.summary.notes) {
-        lastNoteEnd = std::max<long long>(lastNoteEnd, note.endTick);
-    }
-    impl_->lastNoteEnd = lastNoteEnd;
     impl_->recording = std::move(recording);
 }
 
@@ -375,27 +398,13 @@ void MidiEngine::Play()
     if (!impl.recording) {
         throw MidiEngineError(EngineFault::SynthFailed, "nenhuma gravação está aberta");
     }
-    impl.StopLocked();
-    impl.ResetChannelsLocked();
-    ClearSynthError();
-    // A player plays one file once: every playback gets a new one, from the
-    // recording's checked bytes (the player would accept a path it cannot read).
-    impl.player = new_fluid_player(impl.synth);
-    if (impl.player == nullptr) {
-        throw MidiEngineError(EngineFault::SynthFailed,
-                              WithSynthError("o tocador MIDI não pôde ser criado"));
-    }
-    const std::vector<std::uint8_t>& bytes = impl.recording->bytes;
-    if (fluid_player_add_mem(impl.player, bytes.data(), bytes.size()) != FLUID_OK ||
-        fluid_player_play(impl.player) != FLUID_OK) {
-        delete_fluid_player(impl.player);
-        impl.player = nullptr;
-        throw MidiEngineError(EngineFault::SynthFailed,
-                              WithSynthError("o tocador MIDI não pôde começar"));
-    }
-    impl.times = PlaybackTimes{};
-    impl.times.play = PlaybackTimes::Clock::now();
-    impl.playing.store(true, std::memory_order_release);
+    impl.StartLocked(*impl.recording);
+}
+
+void MidiEngine::PlayClip(const CheckedMidiFile& clip)
+{
+    std::lock_guard lock(impl_->renderMutex);
+    impl_->StartLocked(clip);
 }
 
 void MidiEngine::Stop()
@@ -407,6 +416,15 @@ void MidiEngine::Stop()
 bool MidiEngine::Playing() const
 {
     return impl_->playing.load(std::memory_order_acquire);
+}
+
+int MidiEngine::PlaybackTick() const
+{
+    std::lock_guard lock(impl_->renderMutex);
+    if (impl_->player == nullptr || !impl_->playing.load(std::memory_order_relaxed)) {
+        return -1;
+    }
+    return fluid_player_get_current_tick(impl_->player);
 }
 
 void MidiEngine::Render(std::span<float> left, std::span<float> right)

@@ -103,12 +103,18 @@ public:
 
     // Plays the loaded recording from its beginning. Throws MidiEngineError.
     void Play();
+    // Plays a short checked file from its beginning, stopping what was playing; the
+    // loaded recording stays loaded. Throws MidiEngineError.
+    void PlayClip(const CheckedMidiFile& clip);
     // Stops playback: the voices fade out within the next block the synthesizer renders
     // (64 frames, 1.5 ms) and all is silent from then on.
     void Stop();
     // True from Play until the last note has been played and no voice sounds any
     // more, or until Stop.
     bool Playing() const;
+    // Where the synthesizer's MIDI player stands, in ticks of the file playing, or -1
+    // when nothing plays.
+    int PlaybackTick() const;
 
     // Offline only: renders the next left.size() frames (both spans of equal size).
     void Render(std::span<float> left, std::span<float> right);

@@ -51,6 +51,7 @@ bool ChunkIdIs(std::span<const std::uint8_t> bytes, std::size_t at, std::string_
 }
 
 constexpr std::uint8_t MetaEvent = 0xFF;
+constexpr std::uint8_t MetaMarker = 0x06;
 constexpr std::uint8_t MetaEndOfTrack = 0x2F;
 constexpr std::uint8_t MetaTempo = 0x51;
 constexpr std::uint8_t SysEx = 0xF0;
@@ -63,18 +64,14 @@ struct OpenNote
     std::size_t offset; // where its note-on starts
 };
 
-struct TempoAt
-{
-    std::uint32_t tick;
-    std::uint32_t tempo;
-};
-
 // Everything gathered while the tracks are read.
 struct Gathered
 {
     std::vector<MidiNote> notes;
     std::vector<MidiProgramChange> programs;
-    std::vector<TempoAt> tempos;
+    std::vector<MidiChannelMessage> others;
+    std::vector<MidiTempoChange> tempos;
+    std::vector<MidiMarker> markers; // seconds filled in once the tempo map is known
     std::uint32_t lengthTicks = 0;
     // The notes sounding in the track being read, by channel and key, earliest first
     // from head on. Shared by all tracks: a track whose notes all end leaves it empty.
@@ -224,6 +221,11 @@ private:
                         At(eventStart_));
             out_.tempos.push_back({Tick(), tempo});
         }
+        if (type == MetaMarker)
+            out_.markers.push_back(
+                {Tick(), 0.0,
+                 std::string(bytes_.begin() + static_cast<std::ptrdiff_t>(body),
+                             bytes_.begin() + static_cast<std::ptrdiff_t>(body + length))});
         return false;
     }
 
@@ -240,6 +242,8 @@ private:
         if (kind == 0xC0 || kind == 0xD0) {
             if (kind == 0xC0)
                 out_.programs.push_back({Tick(), channel, first});
+            else
+                out_.others.push_back({Tick(), status, first, 0});
             return;
         }
         const std::uint8_t second = DataByte();
@@ -247,6 +251,8 @@ private:
             NoteOn(channel, first, second);
         else if (kind == 0x80 || kind == 0x90)
             NoteOff(channel, first);
+        else
+            out_.others.push_back({Tick(), status, first, second});
     }
 
     static std::size_t Slot(std::uint8_t channel, std::uint8_t key)
@@ -301,22 +307,21 @@ private:
     std::size_t openCount_ = 0;
 };
 
-double SecondsAt(std::uint32_t lengthTicks, int division, std::vector<TempoAt> tempos)
+// The time of a tick through a tempo map ordered by tick.
+double SecondsAt(std::uint32_t at, int division, const std::vector<MidiTempoChange>& tempos)
 {
-    std::stable_sort(tempos.begin(), tempos.end(),
-                     [](const TempoAt& a, const TempoAt& b) { return a.tick < b.tick; });
-    double seconds = 0.0;
+    double microseconds = 0.0;
     std::uint32_t tick = 0;
     std::uint32_t tempo = DefaultTempo;
-    for (const TempoAt& change : tempos) {
-        if (change.tick >= lengthTicks)
+    for (const MidiTempoChange& change : tempos) {
+        if (change.tick >= at)
             break;
-        seconds += static_cast<double>(change.tick - tick) * tempo;
+        microseconds += static_cast<double>(change.tick - tick) * tempo;
         tick = change.tick;
-        tempo = change.tempo;
+        tempo = change.microsecondsPerQuarter;
     }
-    seconds += static_cast<double>(lengthTicks - tick) * tempo;
-    return seconds / 1e6 / division;
+    microseconds += static_cast<double>(at - tick) * tempo;
+    return microseconds / 1e6 / division;
 }
 
 } // namespace
@@ -384,8 +389,12 @@ MidiSummary CheckMidi(std::span<const std::uint8_t> bytes)
     if (gathered.lengthTicks == 0)
         throw MidiFileError(MidiFault::Damaged, "o arquivo MIDI tem duração zero");
 
+    summary.tempoChanges = std::move(gathered.tempos);
+    std::stable_sort(
+        summary.tempoChanges.begin(), summary.tempoChanges.end(),
+        [](const MidiTempoChange& a, const MidiTempoChange& b) { return a.tick < b.tick; });
     summary.lengthTicks = gathered.lengthTicks;
-    summary.lengthSeconds = SecondsAt(gathered.lengthTicks, division, gathered.tempos);
+    summary.lengthSeconds = SecondsAt(gathered.lengthTicks, division, summary.tempoChanges);
     summary.notes = std::move(gathered.notes);
     std::stable_sort(
         summary.notes.begin(), summary.notes.end(),
@@ -394,10 +403,15 @@ MidiSummary CheckMidi(std::span<const std::uint8_t> bytes)
     std::stable_sort(
         summary.programChanges.begin(), summary.programChanges.end(),
         [](const MidiProgramChange& a, const MidiProgramChange& b) { return a.tick < b.tick; });
-    std::stable_sort(gathered.tempos.begin(), gathered.tempos.end(),
-                     [](const TempoAt& a, const TempoAt& b) { return a.tick < b.tick; });
-    for (const TempoAt& tempo : gathered.tempos)
-        summary.tempoChanges.push_back({tempo.tick, tempo.tempo});
+    summary.otherMessages = std::move(gathered.others);
+    std::stable_sort(
+        summary.otherMessages.begin(), summary.otherMessages.end(),
+        [](const MidiChannelMessage& a, const MidiChannelMessage& b) { return a.tick < b.tick; });
+    summary.markers = std::move(gathered.markers);
+    std::stable_sort(summary.markers.begin(), summary.markers.end(),
+                     [](const MidiMarker& a, const MidiMarker& b) { return a.tick < b.tick; });
+    for (MidiMarker& marker : summary.markers)
+        marker.seconds = SecondsAt(marker.tick, division, summary.tempoChanges);
     return summary;
 }
 

@@ -64,6 +64,24 @@ struct MidiTempoChange
     std::uint32_t microsecondsPerQuarter;
 };
 
+// A control change, pitch bend or pressure message, as read: the status byte with its
+// channel and the data bytes (data2 is 0 for the one-byte channel pressure).
+struct MidiChannelMessage
+{
+    std::uint32_t tick;
+    std::uint8_t status;
+    std::uint8_t data1;
+    std::uint8_t data2;
+};
+
+// A Marker meta event: the name of what starts at its tick.
+struct MidiMarker
+{
+    std::uint32_t tick;
+    double seconds; // the tick's time through the file's tempo map
+    std::string text;
+};
+
 struct MidiSummary
 {
     int format = 0;
@@ -74,6 +92,8 @@ struct MidiSummary
     std::vector<MidiNote> notes;                   // every note, ordered by start tick
     std::vector<MidiProgramChange> programChanges; // in the order of their ticks
     std::vector<MidiTempoChange> tempoChanges;     // in the order of their ticks
+    std::vector<MidiMarker> markers; // of every track, by tick (in track order at one tick)
+    std::vector<MidiChannelMessage> otherMessages; // in the order of their ticks
 };
 
 // Checks the bytes of a Standard MIDI File strictly and summarises them.

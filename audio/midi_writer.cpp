@@ -1,5 +1,7 @@
 #include "audio/midi_writer.h"
 
+#include "audio/midi_file.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -70,6 +72,11 @@ void MidiTrackWriter::TrackName(std::uint32_t tick, std::string_view name)
     Add(tick, Order::Setting, Meta(0x03, std::vector<std::uint8_t>(name.begin(), name.end())));
 }
 
+void MidiTrackWriter::Marker(std::uint32_t tick, std::string_view text)
+{
+    Add(tick, Order::Setting, Meta(0x06, std::vector<std::uint8_t>(text.begin(), text.end())));
+}
+
 void MidiTrackWriter::ProgramChange(std::uint32_t tick, int channel, int program)
 {
     Add(tick, Order::Setting,
@@ -104,9 +111,30 @@ void MidiTrackWriter::Note(std::uint32_t start, std::uint32_t end, int channel, 
     NoteOff(end, channel, key);
 }
 
+void MidiTrackWriter::ChannelMessage(std::uint32_t tick, std::uint8_t status, std::uint8_t data1,
+                                     std::uint8_t data2)
+{
+    const std::uint8_t kind = status & 0xF0;
+    if ((kind != 0xA0 && kind != 0xB0 && kind != 0xD0 && kind != 0xE0) || data1 > 0x7F ||
+        data2 > 0x7F)
+        throw std::invalid_argument("MIDI channel message not supported: " +
+                                    std::to_string(status));
+    if (kind == 0xD0)
+        Add(tick, Order::Setting, {status, data1});
+    else
+        Add(tick, Order::Setting, {status, data1, data2});
+}
+
+void MidiTrackWriter::EndAt(std::uint32_t tick)
+{
+    if (tick > 0x0FFFFFFF)
+        throw std::invalid_argument("MIDI tick too large: " + std::to_string(tick));
+    endTick_ = std::max(endTick_, tick);
+}
+
 std::uint32_t MidiTrackWriter::LastTick() const
 {
-    std::uint32_t last = 0;
+    std::uint32_t last = endTick_;
     for (const Event& event : events_)
         last = std::max(last, event.tick);
     return last;
@@ -171,6 +199,29 @@ std::vector<std::uint8_t> MidiFileWriter::Bytes(int format) const
         out.insert(out.end(), body.begin(), body.end());
     }
     return out;
+}
+
+} // namespace audio
+
+namespace audio {
+
+std::vector<std::uint8_t> CanonicalMidiBytes(const MidiSummary& summary)
+{
+    MidiFileWriter writer(summary.division);
+    MidiTrackWriter& track = writer.AddTrack();
+    for (const MidiTempoChange& tempo : summary.tempoChanges)
+        track.Tempo(tempo.tick, tempo.microsecondsPerQuarter);
+    for (const MidiMarker& marker : summary.markers)
+        track.Marker(marker.tick, marker.text);
+    for (const MidiProgramChange& program : summary.programChanges)
+        track.ProgramChange(program.tick, program.channel, program.program);
+    for (const MidiChannelMessage& message : summary.otherMessages)
+        track.ChannelMessage(message.tick, message.status, message.data1, message.data2);
+    for (const MidiNote& note : summary.notes)
+        if (note.endTick > note.startTick)
+            track.Note(note.startTick, note.endTick, note.channel, note.key, note.velocity);
+    track.EndAt(summary.lengthTicks);
+    return writer.Bytes(0);
 }
 
 } // namespace audio

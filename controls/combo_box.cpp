@@ -1,6 +1,7 @@
 #include "controls/combo_box.h"
 
 #include "controls/application.h"
+#include "controls/text.h"
 
 #include <QCompleter>
 #include <QInputMethodEvent>
@@ -8,15 +9,6 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QWheelEvent>
-
-namespace {
-
-QString ToQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 // The text field. The inline completion is applied after Qt reports the user's
 // edit, within the same key press; the edit is reported to the combo box only

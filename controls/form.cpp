@@ -1,6 +1,7 @@
 #include "controls/form.h"
 
 #include "controls/application.h"
+#include "controls/text.h"
 
 #include <QAccessibleWidget>
 
@@ -37,7 +38,7 @@ std::string TForm::Caption() const
 
 void TForm::SetCaption(std::string_view caption)
 {
-    setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    setWindowTitle(ToQString(caption));
 }
 
 void TForm::SetBounds(int left, int top, int clientWidth, int clientHeight)

@@ -1,5 +1,7 @@
 #include "controls/label.h"
 
+#include "controls/text.h"
+
 TLabel::TLabel(QWidget* parent, int left, int top, std::string_view caption) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
@@ -14,7 +16,7 @@ std::string TLabel::Caption() const
 
 void TLabel::SetCaption(std::string_view caption)
 {
-    setText(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    setText(ToQString(caption));
     setAccessibleName(text());
     adjustSize();
 }

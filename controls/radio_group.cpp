@@ -1,16 +1,12 @@
 #include "controls/radio_group.h"
 
 #include "controls/application.h"
+#include "controls/text.h"
 
 #include <QRadioButton>
 #include <QSignalBlocker>
 
 namespace {
-
-QString ToQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Space left of the items inside the frame.
 constexpr int Margin = 8;

@@ -2,6 +2,7 @@
 
 #include "audio/midi_file.h"
 #include "audio/midi_writer.h"
+#include "harmony/chord_tones.h"
 #include "recordings/recording_names.h"
 
 #include <fstream>
@@ -27,6 +28,9 @@ constexpr std::uint32_t Gap = TicksPerQuarter / 8;
 constexpr std::uint32_t Rest = TicksPerQuarter;
 constexpr std::uint32_t DominantLength = 3 * TicksPerQuarter / 2;
 constexpr std::uint32_t ResolutionLength = 5 * TicksPerQuarter / 2;
+
+// A chord heard alone lasts four beats, two seconds.
+constexpr std::uint32_t ClipLength = 4 * TicksPerQuarter;
 
 constexpr int BrokenVelocity = 84;
 constexpr int ChordVelocity = 76;
@@ -117,14 +121,20 @@ std::array<int, 3> TriadOf(std::string_view suffix)
     throw std::invalid_argument("no triad for the chord suffix \"" + std::string(suffix) + "\"");
 }
 
+int RootKey(int notePosition)
+{
+    static_assert(HighestRoot - LowestRoot == 11);
+    return LowestRoot + (PitchClass(notePosition) - LowestRoot % 12 + 12) % 12;
+}
+
 VoicedChord VoiceColumn(std::int32_t keyIndex, const harmony::HarmonicColumn& column,
                         harmony::HarmonicView view)
 {
-    const int pitchClass = PitchClass(keyIndex + column.root);
-    const int root = LowestRoot + (pitchClass - LowestRoot % 12 + 12) % 12;
-    static_assert(HighestRoot - LowestRoot == 11);
+    const int root = RootKey(keyIndex + column.root);
     const std::array<int, 3> triad = TriadOf(column.Suffix(view));
-    return {column.column, {root + triad[0], root + triad[1], root + triad[2]}};
+    return {column.column,
+            harmony::HarmonicChord(keyIndex, column.column, view)->name,
+            {root + triad[0], root + triad[1], root + triad[2]}};
 }
 
 std::vector<VoicedChord> RowChords(std::int32_t keyIndex, harmony::HarmonicView view)
@@ -152,6 +162,8 @@ std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::Ha
     if (keyIndex < harmony::LowestKey || keyIndex > harmony::HighestKey)
         throw std::out_of_range("ComposeKeyRecording: " + std::to_string(keyIndex) +
                                 " is not a key");
+    if (harmony::NoteNames[0].empty())
+        throw std::logic_error("ComposeKeyRecording: the note names are not filled");
 
     audio::MidiFileWriter file(TicksPerQuarter);
     audio::MidiTrackWriter& conductor = file.AddTrack();
@@ -161,6 +173,7 @@ std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::Ha
 
     std::uint32_t tick = 0;
     for (const VoicedChord& chord : RowChords(keyIndex, view)) {
+        piano.Marker(tick, chord.name);
         BrokenThenHeld(piano, chord, tick);
         tick += RowChordLength;
     }
@@ -168,8 +181,10 @@ std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::Ha
         tick += Rest;
         const std::vector<VoicedChord> resolutions = DominantResolutions(keyIndex);
         for (std::size_t i = 0; i < resolutions.size(); i += 2) {
+            piano.Marker(tick, resolutions[i].name);
             HeldOverBass(piano, resolutions[i], tick, DominantLength);
             tick += DominantLength;
+            piano.Marker(tick, resolutions[i + 1].name);
             HeldOverBass(piano, resolutions[i + 1], tick, ResolutionLength);
             tick += ResolutionLength;
         }
@@ -177,8 +192,40 @@ std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::Ha
     return file.Bytes();
 }
 
+std::vector<int> VoiceTones(const std::vector<int>& notePositions)
+{
+    if (notePositions.empty())
+        throw std::invalid_argument("VoiceTones: a chord needs at least its root");
+    const int root = RootKey(notePositions.front());
+    std::vector<int> keys;
+    for (int position : notePositions)
+        keys.push_back(root + (PitchClass(position) - PitchClass(notePositions.front()) + 12) % 12);
+    return keys;
+}
+
+std::vector<std::uint8_t> ComposeChordClip(const std::vector<int>& notePositions)
+{
+    const std::vector<int> keys = VoiceTones(notePositions);
+    audio::MidiFileWriter file(TicksPerQuarter);
+    audio::MidiTrackWriter& conductor = file.AddTrack();
+    conductor.Tempo(0, Tempo);
+    audio::MidiTrackWriter& piano = file.AddTrack();
+    piano.ProgramChange(0, Channel, AcousticGrandPiano);
+
+    // As a chord of the row sounds: the tones broken an eighth each from the root up,
+    // then all held together over the bass, here to the end of the clip's four beats.
+    const std::uint32_t held = static_cast<std::uint32_t>(keys.size()) * Eighth;
+    piano.Note(0, ClipLength, Channel, keys.front() - 12, BassVelocity);
+    for (std::uint32_t i = 0; i < keys.size(); ++i)
+        piano.Note(i * Eighth, (i + 1) * Eighth, Channel, keys[i], BrokenVelocity);
+    for (int key : keys)
+        piano.Note(held, ClipLength, Channel, key, ChordVelocity);
+    return file.Bytes();
+}
+
 std::vector<std::filesystem::path> WriteKeyRecordings(const std::filesystem::path& folder)
 {
+    harmony::FillNoteNames();
     std::filesystem::create_directories(folder);
     std::vector<std::filesystem::path> written;
     for (std::int32_t key = harmony::LowestKey; key <= harmony::HighestKey; ++key) {

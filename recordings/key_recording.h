@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,10 @@ namespace recordings {
 // enharmonic spellings sound alike ("Dó b" sounds as Si).
 int PitchClass(int notePosition);
 
+// The MIDI key a chord's root sounds on: the position's pitch class between G3 (55)
+// and F#4 (66).
+int RootKey(int notePosition);
+
 // Semitones above the root of the triad that a chord suffix of the grid names
 // (" Maior", " Menor", " Dim."). Any other suffix throws std::invalid_argument.
 std::array<int, 3> TriadOf(std::string_view suffix);
@@ -22,12 +27,14 @@ std::array<int, 3> TriadOf(std::string_view suffix);
 struct VoicedChord
 {
     int column;                               // the chord grid column it comes from
+    std::string name;                         // as the chord grid writes it: "Ré Menor"
     std::array<int, 3> keys;                  // root, third, fifth, as MIDI key numbers
     int Bass() const { return keys[0] - 12; } // the root an octave below
 };
 
 // The chord in a grid column, for a key and view, exactly as the grid names it:
 // the root NoteNames[keyIndex + column.root], the quality from the column's suffix.
+// Needs NoteNames filled.
 VoicedChord VoiceColumn(std::int32_t keyIndex, const harmony::HarmonicColumn& column,
                         harmony::HarmonicView view);
 
@@ -41,12 +48,25 @@ std::vector<VoicedChord> DominantResolutions(std::int32_t keyIndex);
 // The recording of a key (2 to 16) in a view, as the bytes of a Standard MIDI File:
 // every chord of the row first broken (root, third, fifth) and then held, over its root
 // an octave below; in the secondary-dominant view followed by the resolutions. Piano,
-// 120 bpm, about 12 s for the diatonic view and 21 s for the other.
+// 120 bpm, about 12 s for the diatonic view and 21 s for the other. A Marker event at
+// the start of each chord names it as the chord grid does, so that the window can
+// show which chord sounds. Needs NoteNames filled (std::logic_error otherwise).
 std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::HarmonicView view);
 
+// A chord given by its tones' NoteNames positions, root first, voiced as the
+// recordings voice their chords: the root between G3 and F#4, each other tone the
+// nearest above it (close voicing in root position). MIDI key numbers, in order.
+// No tones throws std::invalid_argument.
+std::vector<int> VoiceTones(const std::vector<int>& notePositions);
+
+// One chord alone as the bytes of a Standard MIDI File of about two seconds: its tones
+// broken from the root up, an eighth each, then held together, over the root an
+// octave below, voiced by VoiceTones; piano at 120 bpm like the recordings.
+std::vector<std::uint8_t> ComposeChordClip(const std::vector<int>& notePositions);
+
 // Writes the thirty recordings, named as the program opens them, into folder (created
-// if missing) and returns their paths. Each is checked by the strict MIDI reader first.
-// Throws std::runtime_error or audio::MidiFileError.
+// if missing) and returns their paths; fills NoteNames for their chord names. Each is checked by
+// the strict MIDI reader first. Throws std::runtime_error or audio::MidiFileError.
 std::vector<std::filesystem::path> WriteKeyRecordings(const std::filesystem::path& folder);
 
 } // namespace recordings

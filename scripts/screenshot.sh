@@ -2,6 +2,8 @@
 # Takes docs/screenshot.png: starts the built program under a virtual X server,
 # chooses "Ré Maior - 2 Sustenidos" by typing into the key list, picks the
 # transformation "ii7 >>>> V7 / V", clicks the small grid once, and saves the window.
+# Then presses Play and, while the recording's third chord sounds, saves the window
+# again with that chord marked as docs/screenshot-playing.png.
 #
 #   scripts/screenshot.sh build/release/bin/tonivel
 #
@@ -21,6 +23,7 @@ fi
 
 program=$2
 output="$ROOT_DIR/docs/screenshot.png"
+playing_output="$ROOT_DIR/docs/screenshot-playing.png"
 export XDG_RUNTIME_DIR
 XDG_RUNTIME_DIR=$(mktemp -d)
 
@@ -54,9 +57,22 @@ click 600 77                        # a white cell of the small grid
 xdotool mousemove --window "$window" 700 120 # park the pointer off the controls
 sleep 0.5
 
-if [ "$(xdotool search --onlyvisible --name '^Tonivel$' 2>/dev/null | wc -l)" -ne 0 ]; then
-    echo "O programa mostrou uma caixa de erro; nenhuma imagem foi salva." >&2
-    exit 1
-fi
+# An error box has the application's title alone.
+no_error_box() {
+    if [ "$(xdotool search --onlyvisible --name '^Tonivel$' 2>/dev/null | wc -l)" -ne 0 ]; then
+        echo "O programa mostrou uma caixa de erro; nenhuma imagem foi salva." >&2
+        exit 1
+    fi
+}
+
+no_error_box
 import -window "$window" "$output"
 echo "Salvo em $output"
+
+# Play; the row's chords start every 1.5 s, so at 3.8 s the third one (Fá # Menor) sounds.
+xdotool mousemove --window "$window" 294 23 click 1
+xdotool mousemove --window "$window" 700 120
+sleep 3.8
+no_error_box
+import -window "$window" "$playing_output"
+echo "Salvo em $playing_output"

@@ -1,12 +1,26 @@
 #include "ui/main_form.h"
 
+#include "controls/application.h"
+#include "controls/text.h"
+#include "harmony/grid_text.h"
 #include "harmony/harmonic_field.h"
 #include "harmony/notes.h"
 #include "harmony/transformations.h"
+#include "recordings/key_recording.h"
 #include "recordings/recording_names.h"
 #include "ui/version.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+
+namespace {
+
+// Said after a chord cell's description while its chord sounds.
+constexpr std::string_view SoundingSuffix = " (tocando)";
+
+} // namespace
 
 TForm1* Form1 = nullptr;
 
@@ -73,6 +87,18 @@ TForm1::TForm1()
     ComboBox1->OnChange = [this] { ComboBox1Change(); };
     RadioGroup1->OnClick = [this] { RadioGroup1Click(); };
     StringGrid2->OnClick = [this] { StringGrid2Click(); };
+    StringGrid1->OnCellChange = [this] {
+        MarkSoundingChord();
+        ShowSeventhChordHint(); // the key may have changed under the seventh chord
+    };
+    StringGrid2->OnCellChange = [this] { ShowSeventhChordHint(); };
+    StringGrid1->OnCellMenu = [this](int col, int row) { return StringGrid1CellMenu(col, row); };
+    StringGrid2->OnCellMenu = [this](int col, int row) { return StringGrid2CellMenu(col, row); };
+    StringGrid1->OnCopy = [this] { StringGrid1Copy(); };
+    StringGrid2->OnCopy = [this] { StringGrid2Copy(); };
+    MediaPlayer1->OnMarker = [this](const QString& marker) {
+        Application->Dispatch([&] { MediaPlayer1Marker(marker); });
+    };
     DoCreate();
 }
 
@@ -85,6 +111,12 @@ TForm1::~TForm1()
     ComboBox1->OnChange = nullptr;
     RadioGroup1->OnClick = nullptr;
     StringGrid2->OnClick = nullptr;
+    for (TStringGrid* grid : {StringGrid1, StringGrid2}) {
+        grid->OnCellChange = nullptr;
+        grid->OnCellMenu = nullptr;
+        grid->OnCopy = nullptr;
+    }
+    MediaPlayer1->OnMarker = nullptr;
     harmony::ReleaseNoteNames();
     if (Form1 == this)
         Form1 = nullptr;
@@ -119,6 +151,101 @@ void TForm1::RadioGroup1Click()
 void TForm1::StringGrid2Click()
 {
     harmony::ToggleTransformation(*StringGrid2, RadioGroup1->ItemIndex());
+}
+
+std::vector<TGridMenuItem> TForm1::StringGrid1CellMenu(int col, int)
+{
+    const bool filled = !StringGrid1->GetCell(col, harmony::ChordRow).empty();
+    const auto chord = filled ? harmony::HarmonicChordShown(*StringGrid1, col) : std::nullopt;
+    std::vector<TGridMenuItem> items;
+    if (chord)
+        items.push_back({"&Ouvir " + chord->name, [this, chord = *chord] { PlayChord(chord); }});
+    else
+        items.push_back({"&Ouvir", nullptr, false});
+    items.push_back({"&Copiar", [this] { StringGrid1Copy(); }, true, QKeySequence::Copy});
+    return items;
+}
+
+std::vector<TGridMenuItem> TForm1::StringGrid2CellMenu(int, int)
+{
+    const auto shown = harmony::SeventhChordShowing(*StringGrid2, RadioGroup1->ItemIndex());
+    std::vector<TGridMenuItem> items;
+    if (shown)
+        items.push_back(
+            {"&Ouvir " + shown->chord.name, [this, chord = shown->chord] { PlayChord(chord); }});
+    else
+        items.push_back({"&Ouvir", nullptr, false});
+    items.push_back({"&Copiar", [this] { StringGrid2Copy(); },
+                     !harmony::SeventhChordText(*StringGrid2).empty(), QKeySequence::Copy});
+    return items;
+}
+
+void TForm1::StringGrid1Copy()
+{
+    QGuiApplication::clipboard()->setText(ToQString(harmony::HarmonicFieldText(*StringGrid1)));
+}
+
+void TForm1::StringGrid2Copy()
+{
+    const std::string text = harmony::SeventhChordText(*StringGrid2);
+    if (!text.empty())
+        QGuiApplication::clipboard()->setText(ToQString(text));
+}
+
+void TForm1::MediaPlayer1Marker(const QString& marker)
+{
+    soundingChord_ = marker;
+    MarkSoundingChord();
+}
+
+// Closing ends the sound at once, and with it the mark of the chord sounding.
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    Application->Dispatch([this] {
+        MediaPlayer1->Close();
+        MediaPlayer1Marker(QString());
+    });
+    TForm::closeEvent(event);
+}
+
+// Every cell whose text is the chord sounding is marked: both I columns for the tonic.
+void TForm1::MarkSoundingChord()
+{
+    for (int col = 0; col < StringGrid1->ColCount(); ++col)
+        StringGrid1->SetCellMarked(col, harmony::ChordRow,
+                                   !soundingChord_.isEmpty() &&
+                                       StringGrid1->item(harmony::ChordRow, col)->text() ==
+                                           soundingChord_);
+    ShowChordHints();
+}
+
+void TForm1::ShowChordHints()
+{
+    for (int col = 0; col < StringGrid1->ColCount(); ++col) {
+        std::string hint;
+        if (!StringGrid1->GetCell(col, harmony::ChordRow).empty())
+            if (const auto chord = harmony::HarmonicChordShown(*StringGrid1, col)) {
+                hint = harmony::ChordDescription(*chord);
+                if (StringGrid1->CellMarked(col, harmony::ChordRow))
+                    hint += SoundingSuffix;
+            }
+        StringGrid1->SetCellHint(col, harmony::ChordRow, hint);
+    }
+}
+
+void TForm1::ShowSeventhChordHint()
+{
+    const auto shown = harmony::SeventhChordShowing(*StringGrid2, RadioGroup1->ItemIndex());
+    const std::string hint = shown ? harmony::SeventhChordDescription(*shown) : std::string();
+    StringGrid2->SetCellHint(harmony::LabelColumn, 0, hint);
+    // Also said when the grid takes the focus, where the label cell never can.
+    StringGrid2->setAccessibleDescription(ToQString(hint));
+}
+
+void TForm1::PlayChord(const harmony::ChordTones& chord)
+{
+    MediaPlayer1Marker(QString());
+    MediaPlayer1->PlayClip(recordings::ComposeChordClip(chord.positions));
 }
 
 void ShowTransformationChord()

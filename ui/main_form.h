@@ -7,6 +7,9 @@
 #include "controls/string_grid.h"
 
 #include "audio/media_player.h"
+#include "harmony/chord_tones.h"
+
+#include <vector>
 
 // The main window: the key list, the chord grid with its two views, the
 // seventh-chord transformations and the Play button of the key recordings.
@@ -35,6 +38,30 @@ public:
     void StringGrid1Click();
     void RadioGroup1Click();
     void StringGrid2Click();
+
+    // The grids' context menus: hear the cell's chord alone, copy the grid.
+    std::vector<TGridMenuItem> StringGrid1CellMenu(int col, int row);
+    std::vector<TGridMenuItem> StringGrid2CellMenu(int col, int row);
+    // Puts the grid's texts on the clipboard (Ctrl+C, "Copiar").
+    void StringGrid1Copy();
+    void StringGrid2Copy();
+    // The recording playing has reached a chord (its marker's text) or has stopped
+    // sounding (an empty text): marks the chord grid's cells that show that chord.
+    void MediaPlayer1Marker(const QString& marker);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Each filled chord cell's hint: its chord's name and tones, and whether it sounds.
+    void ShowChordHints();
+    // The seventh chord's tones and what the next click makes of it, on the label cell.
+    void ShowSeventhChordHint();
+    void MarkSoundingChord();
+    void PlayChord(const harmony::ChordTones& chord);
+
+    // The chord the recording is sounding, as its marker names it; empty when none.
+    QString soundingChord_;
 };
 
 // The one main window, set while it exists.

@@ -150,6 +150,204 @@ TEST_F(MediaPlayerTest, NamesWithFoldersAndAbsoluteNamesAreUsedAsGiven)
     EXPECT_EQ(Player().Mode(), State::Open);
 }
 
+// ---- Clips ----
+
+// One chord of half a second: much shorter than a recording.
+std::vector<std::uint8_t> ChordClipBytes()
+{
+    MidiFileWriter writer(480);
+    MidiTrackWriter& track = writer.AddTrack();
+    for (int key : {55, 67, 71, 74}) {
+        track.Note(0, 480, 0, key, 90);
+    }
+    return writer.Bytes(0);
+}
+
+TEST_F(MediaPlayerTest, AClipStopsTheRecordingWhichStaysOpenAndRewound)
+{
+    Player().FileName = "do maior.MID";
+    Player().Open();
+    Player().PlayClick();
+    const double whole = RenderUntilEnd(*engine_, 20.0).seconds;
+    ASSERT_TRUE(WaitUntilOpen());
+
+    OpenAndPlay("do maior.MID");
+    Player().PlayClip(ChordClipBytes());
+    EXPECT_EQ(Player().Mode(), State::Open);
+    EXPECT_TRUE(Player().PlayButton()->isEnabled());
+    EXPECT_EQ(Player().FileName, QStringLiteral("do maior.MID"));
+    const Rendered clip = RenderUntilEnd(*engine_, 20.0);
+    EXPECT_GT(clip.peak, AudibleLevel);
+    EXPECT_LT(clip.seconds, whole - 1.0) << "the recording went on after the clip";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !engine_->Playing(); }, 1000));
+    EXPECT_EQ(Player().Mode(), State::Open);
+
+    // Play starts the recording from its beginning, also while a clip sounds.
+    Player().PlayClip(ChordClipBytes());
+    Player().PlayButton()->click();
+    EXPECT_EQ(Player().Mode(), State::Playing);
+    EXPECT_NEAR(RenderUntilEnd(*engine_, 20.0).seconds, whole, 0.05);
+    EXPECT_TRUE(WaitUntilOpen());
+}
+
+TEST_F(MediaPlayerTest, AClipPlaysOnAClosedPlayerWhichStaysClosed)
+{
+    Player().PlayClip(ChordClipBytes());
+    ExpectClosed(Player());
+    EXPECT_TRUE(Player().FileName.isEmpty());
+    ASSERT_NE(Player().Engine(), nullptr);
+    EXPECT_GT(RenderUntilEnd(*engine_, 5.0).peak, AudibleLevel);
+    EXPECT_FALSE(engine_->Playing());
+    ExpectClosed(Player());
+}
+
+TEST_F(MediaPlayerTest, ABadClipRaisesAClearErrorAndTheRecordingPlaysOn)
+{
+    OpenAndPlay("do maior.MID");
+    try {
+        Player().PlayClip(testdata::Header());
+        FAIL() << "played";
+    } catch (const EMCIDeviceError& error) {
+        EXPECT_STREQ(error.what(), "Não foi possível tocar o trecho musical: arquivo danificado: "
+                                   "falta a trilha 1 de 1 (byte 14).");
+    }
+    EXPECT_EQ(Player().Mode(), State::Playing);
+    EXPECT_GT(Render(*engine_, 0.3).peak, AudibleLevel);
+}
+
+// ---- Markers ----
+
+// Four chords of half a second each (120 bpm), each with a marker naming it.
+const char* const ChordNames[] = {"Dó Maior", "Ré Menor", "Mi Menor", "Fá Maior"};
+
+std::vector<std::uint8_t> MarkedRecordingBytes()
+{
+    MidiFileWriter writer(480);
+    MidiTrackWriter& track = writer.AddTrack();
+    track.Tempo(0, 500000);
+    for (int chord = 0; chord < 4; ++chord) {
+        const auto tick = static_cast<std::uint32_t>(chord * 480);
+        track.Marker(tick, ChordNames[chord]);
+        for (int step : {0, 4, 7}) {
+            track.Note(tick, tick + 480, 0, 60 + 2 * chord + step, 90);
+        }
+    }
+    return writer.Bytes(0);
+}
+
+class MediaPlayerMarkers : public MediaPlayerTest
+{
+protected:
+    struct Raised
+    {
+        QString text;
+        double at; // seconds rendered when it was raised
+    };
+
+    void SetUp() override
+    {
+        MediaPlayerTest::SetUp();
+        WriteFile("marcada.MID", MarkedRecordingBytes());
+        Player().OnMarker = [this](const QString& text) { raised_.push_back({text, rendered_}); };
+    }
+
+    // Renders in short steps, letting the player look at the position after each one,
+    // until `done` holds or the sound has ended.
+    void PlayUntil(const std::function<bool()>& done)
+    {
+        while (!done() && engine_->Playing() && rendered_ < 20.0) {
+            Render(*engine_, Step);
+            rendered_ += Step;
+            QTest::qWait(12);
+        }
+    }
+
+    static constexpr double Step = 0.02;
+    std::vector<Raised> raised_;
+    double rendered_ = 0.0;
+};
+
+TEST_F(MediaPlayerMarkers, EachMarkerIsRaisedAtItsTimeThenClearedAtTheEnd)
+{
+    Player().FileName = "marcada.MID";
+    Player().Open();
+    Player().PlayClick();
+    PlayUntil([] { return false; });
+    ASSERT_TRUE(WaitUntilOpen());
+
+    ASSERT_EQ(raised_.size(), 5u);
+    for (int chord = 0; chord < 4; ++chord) {
+        const Raised& r = raised_[static_cast<std::size_t>(chord)];
+        EXPECT_EQ(r.text, QString::fromUtf8(ChordNames[chord]));
+        EXPECT_GE(r.at, 0.5 * chord) << chord;
+        EXPECT_LE(r.at, 0.5 * chord + 0.05) << chord;
+    }
+    EXPECT_EQ(raised_[4].text, QString());
+
+    // A recording without markers raises nothing, not even at its end.
+    raised_.clear();
+    Player().FileName = "do maior.MID";
+    Player().Open();
+    Player().PlayClick();
+    PlayUntil([] { return false; });
+    ASSERT_TRUE(WaitUntilOpen());
+    EXPECT_TRUE(raised_.empty());
+}
+
+struct StopCase
+{
+    const char* name;
+    std::function<void(std::unique_ptr<TMediaPlayer>&)> stop;
+    bool cleared; // an empty marker is raised
+};
+
+std::ostream& operator<<(std::ostream& out, const StopCase& c)
+{
+    return out << c.name;
+}
+
+class MediaPlayerMarkerStop : public MediaPlayerMarkers,
+                              public ::testing::WithParamInterface<StopCase>
+{
+};
+
+TEST_P(MediaPlayerMarkerStop, ClearsTheMarkWhenTheSoundStops)
+{
+    Player().FileName = "marcada.MID";
+    Player().Open();
+    Player().PlayClick();
+    PlayUntil([this] { return raised_.size() == 2; });
+    ASSERT_EQ(raised_.size(), 2u);
+
+    GetParam().stop(player_);
+    if (GetParam().cleared) {
+        ASSERT_EQ(raised_.size(), 3u);
+        EXPECT_EQ(raised_[2].text, QString());
+    } else {
+        EXPECT_EQ(raised_.size(), 2u);
+    }
+    PlayUntil([] { return false; });
+    QTest::qWait(50);
+    EXPECT_EQ(raised_.size(), GetParam().cleared ? 3u : 2u) << "raised after the stop";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, MediaPlayerMarkerStop,
+    ::testing::Values(
+        StopCase{"Open",
+                 [](std::unique_ptr<TMediaPlayer>& player) {
+                     player->FileName = "re maior.MID";
+                     player->Open();
+                 },
+                 true},
+        StopCase{"Close", [](std::unique_ptr<TMediaPlayer>& player) { player->Close(); }, true},
+        StopCase{"PlayClip",
+                 [](std::unique_ptr<TMediaPlayer>& player) { player->PlayClip(ChordClipBytes()); },
+                 true},
+        StopCase{"Destructor", [](std::unique_ptr<TMediaPlayer>& player) { player.reset(); },
+                 false}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
 // ---- Recordings that cannot be opened ----
 
 struct BadFile

@@ -210,6 +210,37 @@ TEST(CheckMidi, OrdersNotesByStartAcrossTracksAndSkipsUnknownChunks)
     EXPECT_DOUBLE_EQ(summary.lengthSeconds, 0.5); // 120 bpm when no tempo is given
 }
 
+TEST(CheckMidi, GathersMarkersOfEveryTrackByTickWithTheirTimes)
+{
+    // 120 bpm, then 60 bpm from tick 960 (one second in); the tempo track has markers
+    // too, and at one tick the earlier track's marker comes first.
+    const Bytes bytes =
+        Header(1, 2, 480) +
+        Track(Bytes{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20} +                  // 120 bpm
+              Bytes{0x00, 0xFF, 0x06, 0x04, 'D', 0xC3, 0xB3, ' '} +              // "Dó "
+              Bytes{0x87, 0x40, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40} +            // 960: 60 bpm
+              Bytes{0x83, 0x60, 0xFF, 0x06, 0x03, 'S', 'o', 'l'} + EndOfTrack) + // 1440: "Sol"
+        Track(Bytes{0x00, 0x90, 60, 100} +
+              Bytes{0x87, 0x40, 0xFF, 0x06, 0x03, 'F', 0xC3, 0xA1} + // 960: "Fá"
+              Bytes{0x83, 0x60, 0xFF, 0x06, 0x00} +                  // 1440: an empty marker
+              Bytes{0x00, 0x80, 60, 0} + EndOfTrack);
+
+    const MidiSummary summary = CheckMidi(bytes);
+    ASSERT_EQ(summary.markers.size(), 4u);
+    const struct
+    {
+        std::uint32_t tick;
+        double seconds;
+        const char* text;
+    } expected[] = {{0, 0.0, "Dó "}, {960, 1.0, "Fá"}, {1440, 2.0, "Sol"}, {1440, 2.0, ""}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(summary.markers[i].tick, expected[i].tick) << i;
+        EXPECT_DOUBLE_EQ(summary.markers[i].seconds, expected[i].seconds) << i;
+        EXPECT_EQ(summary.markers[i].text, expected[i].text) << i;
+    }
+    EXPECT_DOUBLE_EQ(summary.lengthSeconds, 2.0);
+}
+
 TEST(CheckMidi, EveryTruncationOfAGoodFileIsRefused)
 {
     for (std::size_t size = 0; size < GoodFile.size(); ++size)

@@ -47,6 +47,24 @@ TEST(MidiFileWriter, WritesTheExactBytesOfASmallFile)
     EXPECT_EQ(writer.Bytes(0), expected);
 }
 
+TEST(MidiFileWriter, WritesAMarkerInUtf8AfterNoteOffsAndBeforeNoteOns)
+{
+    MidiFileWriter writer(96);
+    MidiTrackWriter& track = writer.AddTrack();
+    track.Note(96, 192, 0, 62, 100);
+    track.Note(0, 96, 0, 60, 100);
+    track.Marker(96, "Ré Menor");
+    const Bytes expected =
+        testdata::Header(0, 1, 96) +
+        testdata::Track(Bytes{0x00, 0x90, 60,   100,                              // note on
+                              0x60, 0x80, 60,   64,                               // 96 ticks later
+                              0x00, 0xFF, 0x06, 0x09, 'R',  0xC3, 0xA9, ' ', 'M', // marker "Ré
+                              'e',  'n',  'o',  'r',                              //  Menor"
+                              0x00, 0x90, 62,   100,                              // next note
+                              0x60, 0x80, 62,   64,   0x00, 0xFF, 0x2F, 0x00});
+    EXPECT_EQ(writer.Bytes(0), expected);
+}
+
 TEST(MidiFileWriter, WritesWhatTheStrictReaderAccepts)
 {
     MidiFileWriter writer(480);
@@ -77,6 +95,60 @@ TEST(MidiFileWriter, WritesWhatTheStrictReaderAccepts)
     ASSERT_EQ(summary.programChanges.size(), 1u);
     EXPECT_EQ(summary.programChanges[0].channel, 3);
     ASSERT_EQ(summary.tempoChanges.size(), 1u);
+}
+
+TEST(MidiFileWriter, MarkersReadBackInOrderWithTheirTimes)
+{
+    MidiFileWriter writer(480);
+    MidiTrackWriter& tempo = writer.AddTrack();
+    tempo.Tempo(0, 500000);
+    tempo.Tempo(480, 250000); // twice as fast from the second beat
+    MidiTrackWriter& chords = writer.AddTrack();
+    const char* names[] = {"Dó Maior", "Fá Maior", "Sol Maior", "Dó Maior"};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        chords.Marker(i * 480, names[i]);
+        chords.Note(i * 480, i * 480 + 480, 0, 60 + static_cast<int>(i), 90);
+    }
+
+    const MidiSummary summary = CheckMidi(writer.Bytes());
+    ASSERT_EQ(summary.markers.size(), 4u);
+    const double seconds[] = {0.0, 0.5, 0.75, 1.0};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(summary.markers[i].text, names[i]) << i;
+        EXPECT_EQ(summary.markers[i].tick, i * 480) << i;
+        EXPECT_DOUBLE_EQ(summary.markers[i].seconds, seconds[i]) << i;
+    }
+}
+
+TEST(CanonicalMidiBytes, KeepsTheEventsAndTimesAndDropsWhatTheReaderSkips)
+{
+    using namespace testdata;
+    // A header two bytes longer than usual, chunks of unknown kinds before, between and
+    // after the tracks, a system exclusive message and a note that ends where it starts.
+    const Bytes file =
+        Bytes{'M', 'T', 'h', 'd'} + Be(8, 4) + Be(1, 2) + Be(2, 2) + Be(96, 2) + Bytes{0, 0} +
+        Chunk("XTRA", Bytes{1, 2, 3}) +
+        Track(Bytes{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x06, 0x01, 'A'} +
+              EndOfTrack) +
+        Chunk("XTRA", Bytes{}) +
+        Track(Bytes{0x00, 0xF0, 0x02, 0x7E, 0xF7} +          // system exclusive
+              Bytes{0x00, 0xB0, 0x40, 0x7F} +                // sustain pedal down
+              Bytes{0x00, 0x90, 60, 100} +                   // note on
+              Bytes{0x30, 0xE0, 0x00, 0x40} +                // pitch bend at 48
+              Bytes{0x30, 0x80, 60, 0} +                     // note off at 96
+              Bytes{0x00, 0x90, 62, 90, 0x00, 0x80, 62, 0} + // a note of no length
+              Bytes{0x60, 0xFF, 0x2F, 0x00}) +               // ends at 192
+        Chunk("XTRA", Bytes{4});
+
+    const Bytes expected =
+        Header(0, 1, 96) + Track(Bytes{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, // tempo
+                                       0x00, 0xFF, 0x06, 0x01, 'A',              // marker
+                                       0x00, 0xB0, 0x40, 0x7F,                   // pedal
+                                       0x00, 0x90, 60,   100,                    // note on
+                                       0x30, 0xE0, 0x00, 0x40,                   // bend
+                                       0x30, 0x80, 60,   64,                     // note off
+                                       0x60, 0xFF, 0x2F, 0x00});                 // at 192
+    EXPECT_EQ(CanonicalMidiBytes(CheckMidi(file)), expected);
 }
 
 TEST(MidiFileWriter, RefusesWhatAFileCannotHold)

@@ -5,6 +5,7 @@
 #include "controls/label.h"
 #include "controls/radio_group.h"
 #include "controls/string_grid.h"
+#include "support/grid_input.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 #include "audio/midi_file.h"
 #include "recordings/recording_names.h"
 #include "harmony/harmonic_field.h"
-#include "support/key_spellings.h"
+#include "support/chord_spellings.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +189,30 @@ TEST_P(KeyRecording, PlaysTheGridsRowAsThePianoWithinThirtySeconds)
             EXPECT_EQ(chord.brokenBefore, chord.keys);
         else
             EXPECT_TRUE(chord.brokenBefore.empty());
+    }
+}
+
+// Each chord is named by a marker where it starts, as the chord grid names it, so that
+// the window can mark the chord sounding; the resolutions' vi and ii chords too.
+TEST_P(KeyRecording, MarksEachChordWithItsName)
+{
+    const Recording& r = GetParam();
+    const auto path = ProgramDir / recordings::KeyRecordingFileName(r.key->keyIndex, r.view);
+    const audio::MidiSummary summary = audio::LoadMidiFile(path).summary;
+
+    // Each chord starts with its bass, the root an octave below the voiced chord (G2 to F#3).
+    std::vector<std::uint32_t> chordStarts;
+    for (const auto& note : summary.notes)
+        if (note.key < 55 && (chordStarts.empty() || chordStarts.back() != note.startTick))
+            chordStarts.push_back(note.startTick);
+
+    const std::vector<std::string> names =
+        testsupport::RecordedChordNames(*r.key, r.view == HarmonicView::SecondaryDominants);
+    ASSERT_EQ(summary.markers.size(), names.size());
+    ASSERT_EQ(chordStarts.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(summary.markers[i].text, names[i]) << "chord " << i;
+        EXPECT_EQ(summary.markers[i].tick, chordStarts[i]) << names[i];
     }
 }
 

@@ -9,27 +9,15 @@
 
 #include "support/grid_input.h"
 
-#include "support/expected_chords.h"
-#include "support/key_spellings.h"
+#include "support/chord_spellings.h"
 #include "ui/main_form.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
 
-#include <array>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 
 namespace testsupport {
-
-using testdata::AlteredColumn;
-using testdata::ChordRow;
-using testdata::Key;
-using testdata::KeySpelling;
-using testdata::SeventhChord;
-using Row = testdata::ChordRowTexts;
-using Chord = testdata::SeventhChordTexts;
 
 // The recording of a key and view.
 inline QString RecordingName(const KeySpelling& key, bool dominants)
