@@ -103,7 +103,7 @@ public:
             eventStart_ = pos_;
             const std::uint32_t delta = ReadVarLen();
             tick_ += delta;
-            if (tick_ > std::numeric_limits<std::uint32_t>::max())
+            if (tick_ > MaxMidiTick)
                 Damaged("a trilha " + Track() + " é longa demais " + At(eventStart_));
             ended = ReadEvent();
         }

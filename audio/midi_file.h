@@ -17,6 +17,10 @@ inline constexpr std::size_t MaxMidiFileSize = 4 * 1024 * 1024;
 // nothing of a file with more, so such files are refused here.
 inline constexpr int MaxMidiTracks = 128;
 
+// The latest tick an event may have: the largest variable-length quantity, so that a
+// file the reader accepts can always be written again from tick 0.
+inline constexpr std::uint32_t MaxMidiTick = 0x0FFFFFFF;
+
 enum class MidiFault
 {
     Missing,        // no file of that name

@@ -472,7 +472,7 @@ TEST_F(MediaPlayerTest, WithoutASoundfontTheMessageNamesThePackage)
     ExpectClosed(player);
 }
 
-TEST_F(MediaPlayerTest, WithoutAnAudioOutputTheMessageSaysSo)
+TEST_F(MediaPlayerTest, WithoutAnAudioOutputTheFirstOpenSaysSo)
 {
     TMediaPlayer player([] {
         EngineOptions options;
@@ -480,17 +480,21 @@ TEST_F(MediaPlayerTest, WithoutAnAudioOutputTheMessageSaysSo)
         return std::make_shared<MidiEngine>(options);
     });
     player.FileName = "do maior.MID";
-    try {
-        player.Open();
-        FAIL() << "opened without an audio output";
-    } catch (const EMCIDeviceError& error) {
-        const std::string message = error.what();
-        EXPECT_NE(message.find("Não foi possível tocar a gravação \"do maior.MID\": nenhuma "
-                               "saída de áudio está disponível"),
-                  std::string::npos)
-            << message;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            player.Open();
+            FAIL() << "opened without an audio output";
+        } catch (const EMCIDeviceError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("Não foi possível abrir a gravação \"do maior.MID\": nenhuma "
+                                    "saída de áudio está disponível (tentadas: no-such-driver) "
+                                    "(detalhe: ",
+                                    0),
+                      0u)
+                << message;
+        }
+        ExpectClosed(player);
     }
-    ExpectClosed(player);
 }
 
 } // namespace
