@@ -72,8 +72,9 @@ constexpr auto StalledAfter = std::chrono::milliseconds(700);
 constexpr auto StalledWhileYoung = std::chrono::milliseconds(2000);
 constexpr unsigned YoungBlocks = 100;
 constexpr auto StalledAfterError = std::chrono::milliseconds(100);
-// How long closing waits for a driver's thread; a driver stuck on its sound server is
-// left to the process's end.
+// How long the engine's end waits for its driver's thread to close, so that the stream
+// is gone before the process ends; a driver stuck on its sound server is left to the
+// process's end. Other closes do not wait: the driver closes on a thread of its own.
 constexpr auto CloseWait = std::chrono::milliseconds(300);
 // How long opening waits for a sound server that does not answer.
 constexpr auto OpenWait = std::chrono::seconds(3);
@@ -365,7 +366,7 @@ private:
     void Release()
     {
         if (driver_ != nullptr) {
-            DropDriver();
+            DropDriver(CloseWait);
         }
         if (player_ != nullptr) {
             delete_fluid_player(player_);
@@ -486,15 +487,15 @@ private:
         return true;
     }
 
-    // Detaches the driver's thread from the synthesizer, then closes the driver with a
-    // bounded wait.
-    void DropDriver()
+    // Detaches the driver's thread from the synthesizer, then closes the driver,
+    // waiting for it at most `wait`.
+    void DropDriver(Clock::duration wait = Clock::duration::zero())
     {
         {
             std::lock_guard gate(link_->gate);
             link_->detached = true;
         }
-        CloseDriver(driver_, link_, CloseWait);
+        CloseDriver(driver_, link_, wait);
         driver_ = nullptr;
         link_ = nullptr;
     }
