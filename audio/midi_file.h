@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/midi_format.h"
+
 namespace audio {
 
 // Files larger than this are refused before they are read.
@@ -19,7 +21,7 @@ inline constexpr int MaxMidiTracks = 128;
 
 // The latest tick an event may have: the largest variable-length quantity, so that a
 // file the reader accepts can always be written again from tick 0.
-inline constexpr std::uint32_t MaxMidiTick = 0x0FFFFFFF;
+inline constexpr std::uint32_t MaxMidiTick = smf::MaxVarLen;
 
 enum class MidiFault
 {

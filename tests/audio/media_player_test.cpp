@@ -439,6 +439,11 @@ INSTANTIATE_TEST_SUITE_P(
                     fs::permissions("x.MID", fs::perms::none);
                 },
                 "Não foi possível abrir a gravação \"x.MID\": sem permissão de leitura."},
+        BadFile{"LinkToItself", "x.MID", [] { fs::create_symlink("x.MID", "x.MID"); },
+                "Não foi possível abrir a gravação \"x.MID\": o atalho (link simbólico) aponta "
+                "para si mesmo, num ciclo."},
+        BadFile{"NameTooLong", QString(300, 'x') + ".MID", [] {},
+                "o nome do arquivo é longo demais."},
         BadFile{"Oversized", "x.MID",
                 [] {
                     Bytes bytes = Header() + Track(OneNote + EndOfTrack);
