@@ -70,12 +70,14 @@ void MidiTrackWriter::Tempo(std::uint32_t tick, std::uint32_t microsecondsPerQua
 
 void MidiTrackWriter::TrackName(std::uint32_t tick, std::string_view name)
 {
-    Add(tick, Order::Setting, Meta(smf::MetaTrackName, std::vector<std::uint8_t>(name.begin(), name.end())));
+    Add(tick, Order::Setting,
+        Meta(smf::MetaTrackName, std::vector<std::uint8_t>(name.begin(), name.end())));
 }
 
 void MidiTrackWriter::Marker(std::uint32_t tick, std::string_view text)
 {
-    Add(tick, Order::Setting, Meta(smf::MetaMarker, std::vector<std::uint8_t>(text.begin(), text.end())));
+    Add(tick, Order::Setting,
+        Meta(smf::MetaMarker, std::vector<std::uint8_t>(text.begin(), text.end())));
 }
 
 void MidiTrackWriter::ProgramChange(std::uint32_t tick, int channel, int program)

@@ -42,9 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 again.markers.size() == summary.markers.size();
     for (std::size_t i = 0; same && i < summary.notes.size(); ++i) {
         const audio::MidiNote& note = summary.notes[i];
-        same = std::ranges::any_of(again.notes, [&](const audio::MidiNote& n) {
-            return SameNote(n, note);
-        });
+        same = std::ranges::any_of(again.notes,
+                                   [&](const audio::MidiNote& n) { return SameNote(n, note); });
     }
     for (std::size_t i = 0; same && i < summary.markers.size(); ++i) {
         same = again.markers[i].tick == summary.markers[i].tick &&
