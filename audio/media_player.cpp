@@ -14,9 +14,22 @@ namespace audio {
 
 namespace {
 
-// How often the end of playback and the markers are looked for while something plays;
-// Play is enabled again at most this long after the last voice has died.
+// How often the end of playback, the markers and the audio output are looked at while
+// something plays; Play is enabled again at most this long after the last voice died.
+// Nothing is looked at while nothing plays.
 constexpr int WatchMilliseconds = 10;
+
+// How long the audio output stays open after the sound has stopped. A student replays
+// a recording or hears chord after chord within a few seconds: within this time the
+// next sound needs no new stream from the sound server. Past it, the program holds no
+// stream, no audio thread and no timer, so that the sound card can suspend.
+constexpr int OutputGraceMilliseconds = 4000;
+
+enum class Step
+{
+    Open,
+    Play
+};
 
 std::string WithoutFinalStop(std::string reason)
 {
@@ -43,18 +56,20 @@ std::string FileErrorMessage(const QString& fileName, const MidiFileError& error
     return message + ".";
 }
 
-std::string EngineErrorMessage(const QString& fileName, const MidiEngineError& error)
+std::string EngineErrorMessage(Step step, const std::string& what, const MidiEngineError& error)
 {
-    const std::string reason = WithoutFinalStop(error.what());
-    switch (error.Fault()) {
-    case EngineFault::NoSoundfont:
-        return "Não foi possível tocar a gravação " + Quoted(fileName) + ": " + reason +
-               ". Instale o pacote fluid-soundfont-gm.";
-    case EngineFault::NoAudioOutput:
-    case EngineFault::SynthFailed:
-        break;
+    std::string message =
+        std::string(step == Step::Open ? "Não foi possível abrir " : "Não foi possível tocar ") +
+        what + ": " + WithoutFinalStop(error.what()) + ".";
+    if (error.Fault() == EngineFault::NoSoundfont) {
+        message += " Instale o pacote fluid-soundfont-gm.";
     }
-    return "Não foi possível tocar a gravação " + Quoted(fileName) + ": " + reason + ".";
+    return message;
+}
+
+std::string RecordingErrorMessage(Step step, const QString& fileName, const MidiEngineError& error)
+{
+    return EngineErrorMessage(step, "a gravação " + Quoted(fileName), error);
 }
 
 } // namespace
@@ -63,7 +78,7 @@ TMediaPlayer::TMediaPlayer(QWidget* parent) : TMediaPlayer(&MidiEngine::Shared, 
 
 TMediaPlayer::TMediaPlayer(EngineSource engineSource, QWidget* parent)
     : QWidget(parent), engineSource_(std::move(engineSource)), playButton_(new QToolButton(this)),
-      endWatch_(new QTimer(this))
+      endWatch_(new QTimer(this)), outputGrace_(new QTimer(this))
 {
     setFixedSize(29, 30);
     playButton_->setGeometry(0, 0, 29, 30);
@@ -76,6 +91,13 @@ TMediaPlayer::TMediaPlayer(EngineSource engineSource, QWidget* parent)
 
     endWatch_->setInterval(WatchMilliseconds);
     connect(endWatch_, &QTimer::timeout, this, &TMediaPlayer::CheckPlayback);
+    outputGrace_->setSingleShot(true);
+    outputGrace_->setInterval(OutputGraceMilliseconds);
+    connect(outputGrace_, &QTimer::timeout, this, [this] {
+        if (engine_) {
+            engine_->ReleaseOutput();
+        }
+    });
 
     // A failure of Play reaches the application's error box like any event handler's.
     connect(playButton_, &QToolButton::clicked, this,
@@ -99,6 +121,15 @@ void TMediaPlayer::EnsureEngine()
     }
 }
 
+void TMediaPlayer::SoundStopped()
+{
+    endWatch_->stop();
+    playingClip_ = false;
+    if (engine_ && engine_->OutputOpen()) {
+        outputGrace_->start();
+    }
+}
+
 void TMediaPlayer::Open()
 {
     Close();
@@ -114,9 +145,17 @@ void TMediaPlayer::Open()
     std::vector<MidiMarker> markers = recording.summary.markers;
     try {
         EnsureEngine();
+        // Until an output has once been opened, Open tells at once when there is none,
+        // by opening one and closing it again; later Opens leave that to Play, which
+        // reports it the same way.
+        if (!outputSeen_ && !engine_->OutputOpen()) {
+            engine_->OpenOutput();
+            engine_->ReleaseOutput();
+        }
+        outputSeen_ = true;
         engine_->Load(std::move(recording));
     } catch (const MidiEngineError& error) {
-        throw EMCIDeviceError(EngineErrorMessage(FileName, error));
+        throw EMCIDeviceError(RecordingErrorMessage(Step::Open, FileName, error));
     }
     markers_ = std::move(markers);
     SetState(State::Open);
@@ -124,11 +163,10 @@ void TMediaPlayer::Open()
 
 void TMediaPlayer::Close()
 {
-    endWatch_->stop();
-    playingClip_ = false;
     if (engine_) {
         engine_->Unload();
     }
+    SoundStopped();
     markers_.clear();
     ClearMarker();
     SetState(State::Closed);
@@ -139,13 +177,14 @@ void TMediaPlayer::PlayClick()
     if (state_ != State::Open) {
         return;
     }
+    outputGrace_->stop();
+    playingClip_ = false;
     try {
         engine_->Play();
     } catch (const MidiEngineError& error) {
-        playingClip_ = false;
-        throw EMCIDeviceError(EngineErrorMessage(FileName, error));
+        SoundStopped();
+        throw EMCIDeviceError(RecordingErrorMessage(Step::Play, FileName, error));
     }
-    playingClip_ = false;
     SetState(State::Playing);
     endWatch_->start();
 }
@@ -162,20 +201,20 @@ void TMediaPlayer::PlayClip(std::vector<std::uint8_t> midiFileBytes)
     clip.bytes = std::move(midiFileBytes);
     // The recording stops here whatever happens next: it stays open, rewound.
     if (state_ == State::Playing) {
-        endWatch_->stop();
         if (engine_) {
             engine_->Stop();
         }
+        SoundStopped();
         ClearMarker();
         SetState(State::Open);
     }
+    outputGrace_->stop();
     try {
         EnsureEngine();
         engine_->PlayClip(clip);
     } catch (const MidiEngineError& error) {
-        playingClip_ = false;
-        throw EMCIDeviceError(
-            "Não foi possível tocar o trecho musical: " + WithoutFinalStop(error.what()) + ".");
+        SoundStopped();
+        throw EMCIDeviceError(EngineErrorMessage(Step::Play, "o trecho musical", error));
     }
     playingClip_ = true;
     endWatch_->start();
@@ -200,12 +239,24 @@ void TMediaPlayer::ClearMarker()
 
 void TMediaPlayer::CheckPlayback()
 {
+    if (engine_) {
+        engine_->WatchOutput();
+    }
     if (!engine_ || !engine_->Playing()) {
-        endWatch_->stop();
-        playingClip_ = false;
+        const bool wasRecording = state_ == State::Playing;
+        SoundStopped();
         ClearMarker();
-        if (state_ == State::Playing) {
+        if (wasRecording) {
             SetState(State::Open);
+        }
+        // The synthesizer's player gave up on a file it was given: never a silent no-op.
+        if (engine_ && engine_->LastPlayback().failed) {
+            const std::string message =
+                wasRecording ? "Não foi possível tocar a gravação " + Quoted(FileName) +
+                                   ": o sintetizador não conseguiu ler o arquivo."
+                             : "Não foi possível tocar o trecho musical: o sintetizador não "
+                               "conseguiu ler o arquivo.";
+            Application->Dispatch([message] { throw EMCIDeviceError(message); });
         }
         return;
     }

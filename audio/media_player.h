@@ -82,6 +82,8 @@ public:
 private:
     void SetState(State state);
     void EnsureEngine();
+    // Stops looking at the playback and lets the audio output go after its grace time.
+    void SoundStopped();
     void CheckPlayback();
     // Raises OnMarker with an empty text if a marker has been reported.
     void ClearMarker();
@@ -89,11 +91,13 @@ private:
     std::vector<MidiMarker> markers_; // of the open recording
     int marker_ = -1;                 // the last one reported, or -1
     bool playingClip_ = false;
+    bool outputSeen_ = false; // an audio output has opened once
 
     EngineSource engineSource_;
     std::shared_ptr<MidiEngine> engine_;
     QToolButton* playButton_;
     QTimer* endWatch_;
+    QTimer* outputGrace_;
     State state_ = State::Closed;
 };
 

@@ -17,6 +17,8 @@ enum class EngineFault
     NoSoundfont,   // none of the General MIDI soundfonts could be loaded
     NoAudioOutput, // no audio driver opened
     SynthFailed,   // the synthesizer or a MIDI player could not be created
+    NotLoaded,     // Play with no recording loaded
+    NoModule,      // the synthesizer's module could not be loaded
 };
 
 // What went wrong in the engine. what() is a short Portuguese reason for the caller
@@ -36,7 +38,7 @@ private:
 
 enum class EngineOutput
 {
-    AudioDriver, // a thread of the audio driver renders continuously
+    AudioDriver, // an audio driver's thread renders while something sounds
     Offline,     // nothing renders until the caller pulls samples with Render
 };
 
@@ -45,18 +47,20 @@ const std::vector<std::filesystem::path>& StandardSoundfonts();
 
 // The audio drivers of the synthesizer library in the order they are tried:
 // pulseaudio, alsa, then the others it was built with (never the one writing a file).
+// Loads the synthesizer's module.
 std::vector<std::string> AudioDriverOrder();
 
 struct EngineOptions
 {
     EngineOutput output = EngineOutput::AudioDriver;
     std::vector<std::filesystem::path> soundfonts = StandardSoundfonts();
-    std::vector<std::string> drivers = AudioDriverOrder();
+    // Empty: AudioDriverOrder().
+    std::vector<std::string> drivers;
     double sampleRate = 44100.0;
     // Frames the audio driver asks for at a time, and how many such periods its buffer
-    // holds: 2 x 1024 frames (2 x 23 ms) keep Play, the end and a stop prompt while the
-    // driver, which runs as long as the engine, costs little when nothing plays.
-    int periodFrames = 1024;
+    // holds: 2 x 512 frames (2 x 11.6 ms) keep Play, the end and a stop prompt; the
+    // driver runs only while something sounds, so its cost when idle is none.
+    int periodFrames = 512;
     int periods = 2;
 };
 
@@ -65,24 +69,28 @@ struct PlaybackTimes
 {
     using Clock = std::chrono::steady_clock;
     Clock::time_point play;       // Play was called
-    Clock::time_point firstSound; // first rendered block with a sample above -60 dBFS
+    Clock::time_point firstSound; // the first rendered block in which a voice sounded
     Clock::time_point end;        // the last note had been played and no voice sounded
     bool sounded = false;
     bool ended = false;
+    // The synthesizer's player gave up before the last note (it could not read the file).
+    bool failed = false;
 };
 
-// One synthesizer with its soundfont and, for EngineOutput::AudioDriver, one audio
-// driver, playing one recording at a time. Every call comes from one thread (the
-// user-interface thread); the audio driver's thread only renders. Rendering and every
-// change of the MIDI player are serialised by one lock, because the synthesizer
-// library must not create or delete a player while it renders.
+// One synthesizer with its soundfont, playing one recording or clip at a time; for
+// EngineOutput::AudioDriver also an audio driver, opened by Play and PlayClip (or
+// OpenOutput) and closed by ReleaseOutput. Every call comes from one thread (the
+// user-interface thread). The driver's thread only renders: it never waits for that
+// thread, and renders silence for a block in which that thread is changing the player.
+// The synthesizer itself is in a module loaded with the first engine.
 class MidiEngine
 {
 public:
-    // Creates the synthesizer, loads the first soundfont that loads and opens the first
-    // audio driver that opens. Throws MidiEngineError.
+    // Loads the synthesizer's module, creates the synthesizer and loads the first
+    // soundfont that loads; no audio driver yet. Throws MidiEngineError.
     explicit MidiEngine(const EngineOptions& options = {});
-    // Stops the driver's thread first, then releases the player and the synthesizer.
+    // Closes the driver (waiting a bounded time for it), then releases the player and
+    // the synthesizer.
     ~MidiEngine();
     MidiEngine(const MidiEngine&) = delete;
     MidiEngine& operator=(const MidiEngine&) = delete;
@@ -92,8 +100,21 @@ public:
     static std::shared_ptr<MidiEngine> Shared();
 
     const std::filesystem::path& Soundfont() const;
-    const std::string& AudioDriver() const; // empty when offline
+    // The audio driver last opened; empty when offline or before the first one.
+    std::string AudioDriver() const;
     double SampleRate() const;
+
+    // Opens the audio driver unless one is open (nothing for an offline engine).
+    // Throws MidiEngineError (NoAudioOutput).
+    void OpenOutput();
+    // Closes the audio driver unless something plays, so that no sound server stream,
+    // thread or timer of the program is left. The next Play opens a new one.
+    void ReleaseOutput();
+    bool OutputOpen() const;
+    // To be called every few milliseconds while Playing(): when the driver stops
+    // rendering (its sound server went away or froze), the playback ends and the
+    // driver is dropped, so that the next Play opens a new one.
+    void WatchOutput();
 
     // Makes the recording the one that Play starts, stopping what was playing.
     void Load(CheckedMidiFile recording);
@@ -120,9 +141,6 @@ public:
     void Render(std::span<float> left, std::span<float> right);
 
     PlaybackTimes LastPlayback() const;
-
-    // The last error the synthesizer library reported, or empty.
-    static std::string LastSynthError();
 
 private:
     struct Impl;

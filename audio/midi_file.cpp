@@ -1,5 +1,7 @@
 #include "audio/midi_file.h"
 
+#include "audio/midi_format.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -50,13 +52,7 @@ bool ChunkIdIs(std::span<const std::uint8_t> bytes, std::size_t at, std::string_
                       [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
-constexpr std::uint8_t MetaEvent = 0xFF;
-constexpr std::uint8_t MetaMarker = 0x06;
-constexpr std::uint8_t MetaEndOfTrack = 0x2F;
-constexpr std::uint8_t MetaTempo = 0x51;
-constexpr std::uint8_t SysEx = 0xF0;
-constexpr std::uint8_t SysExEscape = 0xF7;
-constexpr std::uint32_t DefaultTempo = 500000; // microseconds per quarter: 120 bpm
+using namespace smf;
 
 struct OpenNote
 {
@@ -103,7 +99,7 @@ public:
             eventStart_ = pos_;
             const std::uint32_t delta = ReadVarLen();
             tick_ += delta;
-            if (tick_ > std::numeric_limits<std::uint32_t>::max())
+            if (tick_ > MaxMidiTick)
                 Damaged("a trilha " + Track() + " é longa demais " + At(eventStart_));
             ended = ReadEvent();
         }
@@ -433,14 +429,27 @@ std::string Megabytes(std::uintmax_t size)
                             std::to_string(MaxMidiFileSize / (1024 * 1024)) + " MB)");
 }
 
+// The system's error, said in words; the number only for errors no user should meet.
 [[noreturn]] void CannotRead(int error)
 {
-    if (error == EACCES || error == EPERM)
-        throw MidiFileError(MidiFault::Unreadable, "sem permissão de leitura");
-    if (error == ENOENT)
+    switch (error) {
+    case ENOENT:
         throw MidiFileError(MidiFault::Missing, "o arquivo não existe");
-    throw MidiFileError(MidiFault::Unreadable,
-                        "não foi possível ler o arquivo (erro " + std::to_string(error) + ")");
+    case EACCES:
+    case EPERM:
+        throw MidiFileError(MidiFault::Unreadable, "sem permissão de leitura");
+    case ELOOP:
+        throw MidiFileError(MidiFault::Unreadable,
+                            "o atalho (link simbólico) aponta para si mesmo, num ciclo");
+    case ENAMETOOLONG:
+        throw MidiFileError(MidiFault::Unreadable, "o nome do arquivo é longo demais");
+    case EIO:
+        throw MidiFileError(MidiFault::Unreadable,
+                            "erro de leitura no disco ou no dispositivo onde o arquivo está");
+    default:
+        throw MidiFileError(MidiFault::Unreadable,
+                            "não foi possível ler o arquivo (erro " + std::to_string(error) + ")");
+    }
 }
 
 struct FileCloser

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/midi_format.h"
+
 namespace audio {
 
 // Files larger than this are refused before they are read.
@@ -16,6 +18,10 @@ inline constexpr std::size_t MaxMidiFileSize = 4 * 1024 * 1024;
 // The synthesizer's player plays at most this many tracks and silently plays
 // nothing of a file with more, so such files are refused here.
 inline constexpr int MaxMidiTracks = 128;
+
+// The latest tick an event may have: the largest variable-length quantity, so that a
+// file the reader accepts can always be written again from tick 0.
+inline constexpr std::uint32_t MaxMidiTick = smf::MaxVarLen;
 
 enum class MidiFault
 {

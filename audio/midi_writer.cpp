@@ -1,6 +1,7 @@
 #include "audio/midi_writer.h"
 
 #include "audio/midi_file.h"
+#include "audio/midi_format.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -26,7 +27,7 @@ void AppendBe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
 
 std::vector<std::uint8_t> Meta(std::uint8_t type, const std::vector<std::uint8_t>& data)
 {
-    std::vector<std::uint8_t> bytes{0xFF, type};
+    std::vector<std::uint8_t> bytes{smf::MetaEvent, type};
     AppendVarLen(bytes, static_cast<std::uint32_t>(data.size()));
     bytes.insert(bytes.end(), data.begin(), data.end());
     return bytes;
@@ -36,7 +37,7 @@ std::vector<std::uint8_t> Meta(std::uint8_t type, const std::vector<std::uint8_t
 
 void AppendVarLen(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
-    if (value > 0x0FFFFFFF)
+    if (value > smf::MaxVarLen)
         throw std::invalid_argument("MIDI variable-length value too large: " +
                                     std::to_string(value));
     std::uint8_t groups[4];
@@ -52,29 +53,31 @@ void AppendVarLen(std::vector<std::uint8_t>& out, std::uint32_t value)
 
 void MidiTrackWriter::Add(std::uint32_t tick, Order order, std::vector<std::uint8_t> bytes)
 {
-    if (tick > 0x0FFFFFFF)
+    if (tick > smf::MaxVarLen)
         throw std::invalid_argument("MIDI tick too large: " + std::to_string(tick));
     events_.push_back({tick, order, std::move(bytes)});
 }
 
 void MidiTrackWriter::Tempo(std::uint32_t tick, std::uint32_t microsecondsPerQuarter)
 {
-    if (microsecondsPerQuarter == 0 || microsecondsPerQuarter > 0xFFFFFF)
+    if (microsecondsPerQuarter == 0 || microsecondsPerQuarter > smf::MaxTempo)
         throw std::invalid_argument("MIDI tempo out of range: " +
                                     std::to_string(microsecondsPerQuarter));
     std::vector<std::uint8_t> data;
     AppendBe(data, microsecondsPerQuarter, 3);
-    Add(tick, Order::Setting, Meta(0x51, data));
+    Add(tick, Order::Setting, Meta(smf::MetaTempo, data));
 }
 
 void MidiTrackWriter::TrackName(std::uint32_t tick, std::string_view name)
 {
-    Add(tick, Order::Setting, Meta(0x03, std::vector<std::uint8_t>(name.begin(), name.end())));
+    Add(tick, Order::Setting,
+        Meta(smf::MetaTrackName, std::vector<std::uint8_t>(name.begin(), name.end())));
 }
 
 void MidiTrackWriter::Marker(std::uint32_t tick, std::string_view text)
 {
-    Add(tick, Order::Setting, Meta(0x06, std::vector<std::uint8_t>(text.begin(), text.end())));
+    Add(tick, Order::Setting,
+        Meta(smf::MetaMarker, std::vector<std::uint8_t>(text.begin(), text.end())));
 }
 
 void MidiTrackWriter::ProgramChange(std::uint32_t tick, int channel, int program)
@@ -127,7 +130,7 @@ void MidiTrackWriter::ChannelMessage(std::uint32_t tick, std::uint8_t status, st
 
 void MidiTrackWriter::EndAt(std::uint32_t tick)
 {
-    if (tick > 0x0FFFFFFF)
+    if (tick > smf::MaxVarLen)
         throw std::invalid_argument("MIDI tick too large: " + std::to_string(tick));
     endTick_ = std::max(endTick_, tick);
 }
@@ -157,7 +160,7 @@ std::vector<std::uint8_t> MidiTrackWriter::Encode(std::uint32_t endTick) const
         out.insert(out.end(), event->bytes.begin(), event->bytes.end());
     }
     AppendVarLen(out, std::max(tick, endTick) - tick);
-    const auto end = Meta(0x2F, {});
+    const auto end = Meta(smf::MetaEndOfTrack, {});
     out.insert(out.end(), end.begin(), end.end());
     return out;
 }

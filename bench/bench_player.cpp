@@ -6,17 +6,24 @@
 //   tonivel_bench [--runs N] [--full-plays N] [--verbose 1]   the whole report
 //   tonivel_bench first-open FILE               one first Open in this fresh process
 //   tonivel_bench offline-render FILE           engine start and an offline render
+//   tonivel_bench startup N PROGRAM...          exec to window mapped on $DISPLAY, the
+//                                               programs taken in turn, N rounds
 
 #include "audio/media_player.h"
+#include "audio/midi_writer.h"
 #include "recordings/recording_names.h"
+
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -25,11 +32,14 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <signal.h>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -173,6 +183,261 @@ std::vector<std::string> RecordingNames()
     return names;
 }
 
+// Records the null sink's monitor live with parec, stamping each block as it arrives,
+// and tells when sound first arrived after Arm.
+class Monitor
+{
+public:
+    Monitor()
+    {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const char* argv[] = {
+            "parec",        "--device=@DEFAULT_MONITOR@", "--raw", "--format=s16le", "--rate=44100",
+            "--channels=2", "--latency-msec=5",           nullptr};
+        posix_spawnp(&pid_, "parec", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        fd_ = fds[0];
+        reader_ = std::thread([this] { Read(); });
+    }
+    ~Monitor()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (reader_.joinable()) {
+            reader_.join();
+        }
+        close(fd_);
+    }
+
+    // Waits until nothing has been heard for `quietMs`.
+    bool WaitQuiet(int quietMs, int timeoutMs)
+    {
+        const Clock::time_point limit = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Clock::now() < limit) {
+            {
+                std::lock_guard lock(mutex_);
+                if (Clock::now() - lastLoud_ > std::chrono::milliseconds(quietMs) && blocks_ > 0) {
+                    return true;
+                }
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    void Arm()
+    {
+        std::lock_guard lock(mutex_);
+        heard_.reset();
+        armed_ = true;
+    }
+    std::optional<Clock::time_point> Heard()
+    {
+        std::lock_guard lock(mutex_);
+        return heard_;
+    }
+
+private:
+    void Read()
+    {
+        std::vector<unsigned char> pending;
+        unsigned char buffer[4096];
+        ssize_t got;
+        while ((got = read(fd_, buffer, sizeof buffer)) > 0) {
+            const Clock::time_point now = Clock::now();
+            pending.insert(pending.end(), buffer, buffer + got);
+            const std::size_t whole = pending.size() / 2 * 2;
+            bool loud = false;
+            for (std::size_t i = 0; i < whole; i += 2) {
+                const auto sample = static_cast<std::int16_t>(pending[i] | pending[i + 1] << 8);
+                if (std::abs(static_cast<int>(sample)) > LoudAbove) {
+                    loud = true;
+                    break;
+                }
+            }
+            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(whole));
+            std::lock_guard lock(mutex_);
+            ++blocks_;
+            if (loud) {
+                lastLoud_ = now;
+                if (armed_ && !heard_) {
+                    heard_ = now;
+                    armed_ = false;
+                }
+            }
+        }
+    }
+
+    static constexpr int LoudAbove = 328; // -40 dBFS
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    std::thread reader_;
+    std::mutex mutex_;
+    Clock::time_point lastLoud_{};
+    long blocks_ = 0;
+    bool armed_ = false;
+    std::optional<Clock::time_point> heard_;
+};
+
+// A recording of sixteen chords of half a second, each named by a marker.
+std::string WriteMarkedRecording()
+{
+    audio::MidiFileWriter writer(480);
+    audio::MidiTrackWriter& track = writer.AddTrack();
+    track.Tempo(0, 500000);
+    for (int chord = 0; chord < 16; ++chord) {
+        const auto tick = static_cast<std::uint32_t>(chord * 480);
+        track.Marker(tick, "Acorde " + std::to_string(chord + 1));
+        for (int step : {0, 4, 7}) {
+            track.Note(tick, tick + 480, 0, 55 + chord % 5 + step, 90);
+        }
+    }
+    const std::vector<std::uint8_t> bytes = writer.Bytes(0);
+    const std::string path = "/tmp/tonivel-bench-marked-" + std::to_string(getpid()) + ".MID";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+// A chord as the window's "Ouvir" would make it.
+std::vector<std::uint8_t> ChordClip()
+{
+    audio::MidiFileWriter writer(480);
+    audio::MidiTrackWriter& track = writer.AddTrack();
+    track.Tempo(0, 500000);
+    for (int key : {50, 62, 65, 69}) {
+        track.Note(0, 1920, 0, key, 90);
+    }
+    return writer.Bytes(0);
+}
+
+// CPU time of the whole process so far, in ms, and its context switches.
+struct Usage
+{
+    double cpuMs = 0;
+    long switches = 0;
+};
+
+Usage ProcessUsage()
+{
+    struct rusage usage
+    {
+    };
+    getrusage(RUSAGE_SELF, &usage);
+    Usage result;
+    result.cpuMs = usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 +
+                   usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
+    result.switches = usage.ru_nvcsw + usage.ru_nivcsw;
+    return result;
+}
+
+int ThreadCount()
+{
+    int count = 0;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Threads:", 0) == 0) {
+            count = std::atoi(line.c_str() + 8);
+        }
+    }
+    return count;
+}
+
+// Exec to the first top-level window mapped on the X display, in ms; the program is
+// ended once mapped. "PROGRAM|LIBRARY" starts PROGRAM with LIBRARY preloaded.
+double TimeToMapped(xcb_connection_t* connection, const std::string& spec)
+{
+    while (xcb_generic_event_t* stale = xcb_poll_for_event(connection)) {
+        free(stale);
+    }
+    const std::string program = spec.substr(0, spec.find('|'));
+    std::vector<std::string> envText;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        envText.emplace_back(*entry);
+    }
+    if (spec.find('|') != std::string::npos) {
+        envText.push_back("LD_PRELOAD=" + spec.substr(spec.find('|') + 1));
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : envText) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    const char* argv[] = {program.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const Clock::time_point start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv),
+                    envp.data()) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    double ms = -1;
+    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+        const bool mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
+        free(event);
+        if (mapped) {
+            ms = Milliseconds(Clock::now() - start);
+            break;
+        }
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return ms;
+}
+
+int Startup(int rounds, const std::vector<std::string>& programs)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+    std::vector<std::vector<double>> times(programs.size());
+    // One run of each first, not counted: the files are then in the page cache.
+    for (const std::string& program : programs) {
+        TimeToMapped(connection, program);
+    }
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            times[i].push_back(TimeToMapped(connection, programs[i]));
+        }
+    }
+    xcb_disconnect(connection);
+    const Summary first = Summarise(times[0]);
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        const Summary s = Summarise(times[i]);
+        std::string name = programs[i];
+        const std::size_t bar = name.find('|');
+        const std::string preload =
+            bar == std::string::npos ? "" : " + " + name.substr(name.rfind('/') + 1);
+        name = name.substr(0, bar);
+        name = name.substr(name.rfind('/') + 1) + preload;
+        std::printf("  %-46s %9.2f %9.2f %9.2f %4zu  ms  ratio %.2f\n", name.c_str(), s.median,
+                    s.min, s.max, s.count, s.median / first.median);
+    }
+    return 0;
+}
+
 int FirstOpen(const char* file)
 {
     TMediaPlayer player;
@@ -296,6 +561,93 @@ int Report(const char* self, int runs, int fullPlays)
         const audio::PlaybackTimes times = player.Engine()->LastPlayback();
         endToEnabled.push_back(Milliseconds(*watch.enabledAt - times.end));
     }
+
+    // 7. Play to the first sound at the sink's monitor, with the stream open (warm) and
+    // with the driver made at Play (cold). A stream has played on this sink already.
+    std::vector<double> warmToMonitor, coldToMonitor, clipToSound, markerDelays;
+    {
+        Monitor monitor;
+        for (int i = 0; i < 2 * runs; ++i) {
+            const bool cold = i % 2 == 1;
+            player.FileName = QString::fromStdString(names[static_cast<std::size_t>(i) % 30]);
+            player.Open();
+            if (!monitor.WaitQuiet(300, 10000)) {
+                std::fprintf(stderr, "the monitor records nothing or never falls silent\n");
+                return 1;
+            }
+            if (cold) {
+                player.Engine()->ReleaseOutput();
+            } else {
+                player.Engine()->OpenOutput();
+            }
+            monitor.Arm();
+            const Clock::time_point start = Clock::now();
+            player.PlayClick();
+            if (!WaitFor([&] { return monitor.Heard().has_value(); }, 5000)) {
+                std::fprintf(stderr, "nothing heard at the monitor\n");
+                return 1;
+            }
+            (cold ? coldToMonitor : warmToMonitor)
+                .push_back(Milliseconds(*monitor.Heard() - start));
+            WaitFor([] { return false; }, 200);
+        }
+
+        // 8. A chord clip ("Ouvir") to its first sound rendered, the stream open.
+        const std::vector<std::uint8_t> clip = ChordClip();
+        for (int i = 0; i < runs; ++i) {
+            player.Open();
+            monitor.WaitQuiet(300, 10000);
+            player.Engine()->OpenOutput();
+            const Clock::time_point start = Clock::now();
+            player.PlayClip(clip);
+            if (!WaitFor([&] { return player.Engine()->LastPlayback().sounded; }, 5000)) {
+                std::fprintf(stderr, "the clip made no sound\n");
+                return 1;
+            }
+            clipToSound.push_back(Milliseconds(player.Engine()->LastPlayback().firstSound - start));
+        }
+
+        // 9. From a marker's time in the file (counted from the first sound rendered) to
+        // OnMarker on this thread, over a whole recording.
+        const std::string marked = WriteMarkedRecording();
+        const audio::MidiSummary summary = audio::LoadMidiFile(marked).summary;
+        std::vector<Clock::time_point> raised;
+        player.OnMarker = [&](const QString& text) {
+            if (!text.isEmpty()) {
+                raised.push_back(Clock::now());
+            }
+        };
+        for (int i = 0; i < 2; ++i) {
+            player.FileName = QString::fromStdString(marked);
+            player.Open();
+            raised.clear();
+            player.PlayClick();
+            WaitFor([&] { return player.Mode() == TMediaPlayer::State::Open; }, 30000);
+            const audio::PlaybackTimes times = player.Engine()->LastPlayback();
+            for (std::size_t m = 0; m < raised.size() && m < summary.markers.size(); ++m) {
+                const auto due = times.firstSound +
+                                 std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(summary.markers[m].seconds));
+                markerDelays.push_back(Milliseconds(raised[m] - due));
+            }
+        }
+        player.OnMarker = nullptr;
+        std::remove(marked.c_str());
+    }
+
+    // 10. Idle: a key chosen, nothing played, the grace time over; 10 s of nothing.
+    player.FileName = QString::fromStdString(sample);
+    player.Open();
+    WaitFor([] { return false; }, 5000);
+    const bool outputOpenWhenIdle = player.Engine()->OutputOpen();
+    const int idleThreads = ThreadCount();
+    const Usage idleBefore = ProcessUsage();
+    {
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    const Usage idleAfter = ProcessUsage();
     const double peakRss = StatusMegabytes("VmHWM:");
 
     // 5. The reference: the command-line renderer on the same file and soundfont,
@@ -319,6 +671,9 @@ int Report(const char* self, int runs, int fullPlays)
     PrintValues("first Open", firstOpens);
     PrintValues("Play to first sound", playToSound);
     PrintValues("end to Play enabled", endToEnabled);
+    PrintValues("Play to monitor, warm", warmToMonitor);
+    PrintValues("Play to monitor, cold", coldToMonitor);
+    PrintValues("marker delays", markerDelays);
     std::printf("Audio driver: %s; soundfont: %s\n\n", driver.c_str(), soundfont.c_str());
     std::printf("  %-46s %9s %9s %9s %4s  %-3s %s\n", "", "median", "min", "max", "n", "",
                 "target");
@@ -327,6 +682,22 @@ int Report(const char* self, int runs, int fullPlays)
     PrintRow("later Open", Summarise(laterOpens), "ms", "<= 2 ms");
     PrintRow("Play to first non-silent sample rendered", Summarise(playToSound), "ms", "");
     PrintRow("end of sound to Play enabled", Summarise(endToEnabled), "ms", "<= 100 ms");
+    PrintRow("Play to first sound at the monitor, stream open", Summarise(warmToMonitor), "ms",
+             "<= 60 ms");
+    PrintRow("Play to first sound at the monitor, cold driver", Summarise(coldToMonitor), "ms",
+             "<= 60 ms");
+    PrintRow("PlayClip to first sound rendered", Summarise(clipToSound), "ms", "<= 30 ms");
+    PrintRow("marker time to OnMarker (whole recording)", Summarise(markerDelays), "ms",
+             "<= 50 ms");
+    PrintRow("idle 10 s: CPU time of the process",
+             Summary{idleAfter.cpuMs - idleBefore.cpuMs, idleAfter.cpuMs - idleBefore.cpuMs,
+                     idleAfter.cpuMs - idleBefore.cpuMs, 1},
+             "ms", "0 (the bench's one 10 s timer aside)");
+    const double switches = static_cast<double>(idleAfter.switches - idleBefore.switches);
+    PrintRow("idle 10 s: context switches of the process", Summary{switches, switches, switches, 1},
+             "", "");
+    std::printf("  idle: %d threads, audio output %s\n", idleThreads,
+                outputOpenWhenIdle ? "OPEN" : "closed");
     PrintRow("resident memory after all thirty played",
              Summary{rssAfterAll, rssAfterAll, rssAfterAll, 1}, "MB", "<= 80 MB");
     PrintRow("peak resident memory of the run", Summary{peakRss, peakRss, peakRss, 1}, "MB", "");
@@ -354,6 +725,10 @@ int main(int argc, char** argv)
     try {
         if (argc == 3 && std::strcmp(argv[1], "first-open") == 0) {
             return FirstOpen(argv[2]);
+        }
+        if (argc >= 4 && std::strcmp(argv[1], "startup") == 0) {
+            return Startup(std::max(1, std::atoi(argv[2])),
+                           std::vector<std::string>(argv + 3, argv + argc));
         }
         int runs = 15, fullPlays = 5;
         for (int i = 1; i + 1 < argc; i += 2) {

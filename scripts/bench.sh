@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmark in Release (build/bench), starts a private sound server with a
 # null sink and measures the media player on its real audio path beside the
-# command-line renderer. Arguments go to the benchmark (--runs N, --full-plays N).
+# command-line renderer; then, on a virtual X server, the program's start-up against a
+# bare Qt window of the same size and kinds of widgets (and that bare window with the
+# synthesizer library preloaded, which is what linking it used to cost), taken in
+# turn. Arguments go to the media player benchmark (--runs N, --full-plays N).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -11,7 +14,26 @@ configure_and_build bench
 
 source "$ROOT_DIR/scripts/pulse-null-sink.sh"
 pulse_null_sink_start
-trap pulse_null_sink_stop EXIT
+XVFB_PID=""
+cleanup() {
+    pulse_null_sink_stop
+    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
 
 cd "$BUILD_DIR/bin"
 QT_QPA_PLATFORM=offscreen ./tonivel_bench "$@"
+
+echo
+echo "Exec to window mapped on a virtual X server (medians of runs taken in turn):"
+DISPLAY_NUMBER=97
+Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] && break
+    sleep 0.1
+done
+FLUIDSYNTH_LIBRARY=$(ldconfig -p | awk '/libfluidsynth\.so\.[0-9]+ .*x86-64/ {print $NF; exit}')
+DISPLAY=":$DISPLAY_NUMBER" QT_QPA_PLATFORM=xcb ./tonivel_bench startup 20 \
+    "$BUILD_DIR/bin/tonivel_bare_window" "$BUILD_DIR/bin/tonivel" \
+    "$BUILD_DIR/bin/tonivel_bare_window|$FLUIDSYNTH_LIBRARY"

@@ -27,8 +27,9 @@ FORMAT_PACKAGES=(clang-format)
 PACKAGE_PACKAGES=(dpkg-dev file)
 # To fuzz the MIDI reader.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
-# To run the benchmark next to the reference command-line renderer.
-BENCH_PACKAGES=(fluidsynth)
+# To run the benchmark next to the reference command-line renderer, and to watch the
+# windows of its start-up comparison map on the virtual X server.
+BENCH_PACKAGES=(fluidsynth libxcb1-dev)
 # To take the window's screenshot under a virtual X server, with the recording
 # opened on a private sound server.
 SCREENSHOT_PACKAGES=(xvfb xauth xdotool imagemagick pulseaudio pulseaudio-utils)

@@ -5,6 +5,7 @@
 // its default (PULSE_SINK), so that other tests playing at the same time are not heard.
 
 #include "audio/media_player.h"
+#include "midi_test_bytes.h"
 #include "playback_support.h"
 
 #include <QByteArray>
@@ -17,9 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <unistd.h>
 
 using namespace audio;
 using namespace playback;
@@ -202,6 +208,259 @@ TEST_F(MediaPlayerAudio, PlayIsEnabledAgainWhenTheRecordingHasEnded)
     player.PlayButton()->click();
     EXPECT_EQ(player.Mode(), State::Playing);
     EXPECT_GE(monitor.WaitForSound(AudibleAbove, 10000), before);
+}
+
+// ---- The output's lifetime and recovery, each test on a sound server of its own ----
+
+// A private sound server with one null sink, which a test may stop, restart or freeze.
+class PrivateServer
+{
+public:
+    PrivateServer() { Start(); }
+    ~PrivateServer()
+    {
+        Thaw();
+        Stop();
+    }
+
+    bool Start()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", dir_.path());
+        env.insert("PULSE_RUNTIME_PATH", dir_.path());
+        env.insert("HOME", dir_.path());
+        server_.setProcessEnvironment(env);
+        server_.start("pulseaudio",
+                      {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                       "--disallow-exit", "--system=no",
+                       "--log-target=file:" + dir_.path() + "/pulseaudio.log", "-L",
+                       "module-native-protocol-unix socket=" + Socket() + " auth-anonymous=1", "-L",
+                       "module-null-sink sink_name=private_null"});
+        if (!server_.waitForStarted(10000)) {
+            return false;
+        }
+        // Read by the sound server's client library whenever a stream is opened.
+        qputenv("PULSE_SERVER", ("unix:" + Socket()).toUtf8());
+        qunsetenv("PULSE_SINK");
+        return QTest::qWaitFor([this] { return Pactl({"info"}).has_value(); }, 10000);
+    }
+    void Stop()
+    {
+        if (server_.state() != QProcess::NotRunning) {
+            server_.terminate();
+            server_.waitForFinished(10000);
+        }
+    }
+    void Freeze() { kill(static_cast<pid_t>(server_.processId()), SIGSTOP); }
+    void Thaw()
+    {
+        if (server_.state() != QProcess::NotRunning) {
+            kill(static_cast<pid_t>(server_.processId()), SIGCONT);
+        }
+    }
+
+    // The indexes of the streams playing into the server.
+    QStringList Streams() const
+    {
+        QStringList streams;
+        const auto listed = Pactl({"list", "short", "sink-inputs"});
+        for (const QString& line : listed.value_or(QString()).split('\n', Qt::SkipEmptyParts)) {
+            streams << line.section('\t', 0, 0);
+        }
+        return streams;
+    }
+
+private:
+    QString Socket() const { return dir_.path() + "/native"; }
+
+    std::optional<QString> Pactl(const QStringList& args) const
+    {
+        QProcess pactl;
+        pactl.start("pactl", args);
+        if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0) {
+            return std::nullopt;
+        }
+        return QString::fromUtf8(pactl.readAllStandardOutput());
+    }
+
+    QTemporaryDir dir_;
+    QProcess server_;
+};
+
+class OutputLifetime : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
+            GTEST_SKIP() << "no private sound server: scripts/test.sh starts one";
+        }
+        previousServer_ = qgetenv("PULSE_SERVER");
+        // A child of the frozen-server test plays into its parent's server.
+        if (!qEnvironmentVariableIsSet("TONIVEL_FROZEN_CLOSE_CHILD")) {
+            server_ = std::make_unique<PrivateServer>();
+        }
+        ASSERT_TRUE(dir_.isValid());
+        previousDir_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+        WriteFile("curta.MID", ShortRecordingBytes());
+    }
+    void TearDown() override
+    {
+        server_.reset();
+        if (!previousDir_.isEmpty()) {
+            QDir::setCurrent(previousDir_);
+            qputenv("PULSE_SERVER", previousServer_);
+        }
+    }
+
+    bool WaitForStreams(int count, int timeoutMs)
+    {
+        return QTest::qWaitFor([&] { return server_->Streams().size() == count; }, timeoutMs);
+    }
+
+    std::unique_ptr<PrivateServer> server_;
+    QByteArray previousServer_;
+    QTemporaryDir dir_;
+    QString previousDir_;
+};
+
+// Generous against a loaded machine: the grace time is 4 s.
+constexpr int PastGraceMs = 12000;
+
+int ThreadCount()
+{
+    return static_cast<int>(
+        QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+TEST_F(OutputLifetime, AStreamOnlyWhileSoundingAndForAGraceTimeAfter)
+{
+    const int threadsBefore = ThreadCount();
+    TMediaPlayer player;
+    player.FileName = "curta.MID";
+    player.Open();
+    // The first Open checks that an output opens, and closes it at once.
+    EXPECT_TRUE(WaitForStreams(0, 3000)) << "a stream before the first Play";
+    QTest::qWait(500);
+    EXPECT_TRUE(server_->Streams().isEmpty()) << "a stream before the first Play";
+
+    player.PlayButton()->click();
+    ASSERT_TRUE(WaitForStreams(1, 5000)) << "no stream while playing";
+    const QStringList playing = server_->Streams();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.Mode() == State::Open; }, 20000));
+
+    // A quick replay, within the grace time, plays into the same stream.
+    EXPECT_EQ(server_->Streams(), playing);
+    player.PlayButton()->click();
+    EXPECT_EQ(server_->Streams(), playing) << "the replay opened another stream";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.Mode() == State::Open; }, 20000));
+
+    EXPECT_TRUE(WaitForStreams(0, PastGraceMs)) << "the stream outlived the grace time";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ThreadCount() <= threadsBefore; }, 5000))
+        << ThreadCount() << " threads while idle, " << threadsBefore << " before the first Open";
+
+    // Close waits out the grace time too.
+    player.PlayButton()->click();
+    ASSERT_TRUE(WaitForStreams(1, 5000));
+    player.Close();
+    EXPECT_TRUE(WaitForStreams(0, PastGraceMs)) << "the stream outlived Close's grace time";
+}
+
+TEST_F(OutputLifetime, AServerStoppedDuringPlaybackEndsItAndPlayWorksWhenItIsBack)
+{
+    TMediaPlayer player;
+    player.FileName = QString(TONIVEL_PROGRAM_DIR) + "/do maior.MID";
+    player.Open();
+    player.PlayButton()->click();
+    ASSERT_TRUE(WaitForStreams(1, 5000));
+
+    server_->Stop();
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.Mode() == State::Open; }, 5000));
+    EXPECT_LE(sinceStop.elapsed(), 1000) << "Play came back only after the server stopped";
+    EXPECT_TRUE(player.PlayButton()->isEnabled());
+
+    ASSERT_TRUE(server_->Start());
+    MonitorRecording monitor("private_null");
+    ASSERT_TRUE(monitor.Started()) << "parec records nothing";
+    player.PlayButton()->click();
+    EXPECT_EQ(player.Mode(), State::Playing);
+    EXPECT_GE(monitor.WaitForSound(AudibleAbove, 10000), 0) << "nothing heard after the restart";
+}
+
+// Files the synthesizer's own reader would not play as they are: each plays and is heard.
+TEST_F(OutputLifetime, ALongHeaderAndUnknownChunksPlayAndAreHeard)
+{
+    using namespace testdata;
+    const Bytes track = ShortRecordingBytes();
+    // The track chunk of a file made by the writer starts after its 14-byte header.
+    const Bytes body(track.begin() + 14, track.end());
+    WriteFile("estranha.MID", Bytes{'M', 'T', 'h', 'd'} + Be(10, 4) + Be(1, 2) + Be(1, 2) +
+                                  Be(480, 2) + Bytes{0, 0, 0, 0} + Chunk("XTRA", Bytes{1, 2}) +
+                                  body + Chunk("XTRA", Bytes{3}));
+    MonitorRecording monitor("private_null");
+    ASSERT_TRUE(monitor.Started()) << "parec records nothing";
+    TMediaPlayer player;
+    player.FileName = "estranha.MID";
+    player.Open();
+    player.PlayButton()->click();
+    EXPECT_GE(monitor.WaitForSound(AudibleAbove, 10000), 0) << "nothing heard";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.Mode() == State::Open; }, 20000));
+}
+
+// Run as a child by the test below: plays, says so, and ends when told.
+TEST_F(OutputLifetime, ChildPlaysUntilToldToClose)
+{
+    if (!qEnvironmentVariableIsSet("TONIVEL_FROZEN_CLOSE_CHILD")) {
+        GTEST_SKIP() << "run by ClosingWhileTheServerIsFrozenExitsAtOnce";
+    }
+    auto player = std::make_unique<TMediaPlayer>();
+    player->FileName = QString(TONIVEL_PROGRAM_DIR) + "/do maior.MID";
+    player->Open();
+    player->PlayClick();
+    std::printf("playing\n");
+    std::fflush(stdout);
+    char line[16];
+    (void)!fgets(line, sizeof line, stdin);
+    player.reset(); // the window closes
+    std::_Exit(0);
+}
+
+TEST_F(OutputLifetime, ClosingWhileTheServerIsFrozenExitsAtOnce)
+{
+    if (qEnvironmentVariableIsSet("TONIVEL_FROZEN_CLOSE_CHILD")) {
+        GTEST_SKIP();
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TONIVEL_FROZEN_CLOSE_CHILD", "1");
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=OutputLifetime.ChildPlaysUntilToldToClose"});
+    QByteArray said;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            said += child.readAllStandardOutput();
+            return said.contains("playing");
+        },
+        20000))
+        << said.toStdString();
+    ASSERT_TRUE(WaitForStreams(1, 5000));
+
+    server_->Freeze();
+    QTest::qWait(300);
+    child.write("close\n");
+    QElapsedTimer sinceClose;
+    sinceClose.start();
+    const bool exited = child.waitForFinished(10000);
+    const qint64 took = sinceClose.elapsed();
+    server_->Thaw();
+    ASSERT_TRUE(exited) << "the process waited on the frozen server";
+    EXPECT_LE(took, 1000) << "exit took " << took << " ms";
+    EXPECT_EQ(child.exitCode(), 0);
 }
 
 } // namespace

@@ -439,6 +439,11 @@ INSTANTIATE_TEST_SUITE_P(
                     fs::permissions("x.MID", fs::perms::none);
                 },
                 "Não foi possível abrir a gravação \"x.MID\": sem permissão de leitura."},
+        BadFile{"LinkToItself", "x.MID", [] { fs::create_symlink("x.MID", "x.MID"); },
+                "Não foi possível abrir a gravação \"x.MID\": o atalho (link simbólico) aponta "
+                "para si mesmo, num ciclo."},
+        BadFile{"NameTooLong", QString(300, 'x') + ".MID", [] {},
+                "o nome do arquivo é longo demais."},
         BadFile{"Oversized", "x.MID",
                 [] {
                     Bytes bytes = Header() + Track(OneNote + EndOfTrack);
@@ -447,6 +452,57 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "Não foi possível abrir a gravação \"x.MID\": o arquivo é grande demais"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+// ---- Files the reader accepts that the synthesizer's own reader would refuse ----
+
+struct GoodFile
+{
+    const char* name;
+    testdata::Bytes bytes;
+};
+
+std::ostream& operator<<(std::ostream& out, const GoodFile& c)
+{
+    return out << c.name;
+}
+
+class MediaPlayerGoodFile : public MediaPlayerTest, public ::testing::WithParamInterface<GoodFile>
+{
+};
+
+TEST_P(MediaPlayerGoodFile, PlaysToItsEndWithSound)
+{
+    WriteFile("x.MID", GetParam().bytes);
+    Player().FileName = "x.MID";
+    Player().Open();
+    Player().PlayClick();
+    ASSERT_EQ(Player().Mode(), State::Playing);
+    const Rendered played = RenderUntilEnd(*engine_, 10.0);
+    EXPECT_GT(played.peak, AudibleLevel);
+    EXPECT_FALSE(engine_->Playing()) << "no end";
+    EXPECT_FALSE(engine_->LastPlayback().failed);
+    EXPECT_TRUE(WaitUntilOpen());
+}
+
+// Two tracks of one note each (middle C, then E a quarter later), 96 ticks a quarter.
+const testdata::Bytes FirstTrack = testdata::Track(testdata::OneNote + testdata::EndOfTrack);
+const testdata::Bytes SecondTrack = testdata::Track(
+    testdata::Bytes{0x60, 0x90, 64, 100, 0x60, 0x80, 64, 64} + testdata::EndOfTrack);
+
+INSTANTIATE_TEST_SUITE_P(
+    GoodFiles, MediaPlayerGoodFile,
+    ::testing::Values(
+        GoodFile{"Plain", Header(1, 2) + FirstTrack + SecondTrack},
+        GoodFile{"LongHeader", testdata::Bytes{'M', 'T', 'h', 'd'} + Be(12, 4) + Be(1, 2) +
+                                   Be(2, 2) + Be(96, 2) + testdata::Bytes(6, 0xAA) + FirstTrack +
+                                   SecondTrack},
+        GoodFile{"UnknownChunkBeforeTheTracks",
+                 Header(1, 2) + Chunk("XTRA", {1, 2, 3}) + FirstTrack + SecondTrack},
+        GoodFile{"UnknownChunkBetweenTheTracks",
+                 Header(1, 2) + FirstTrack + Chunk("XTRA", {}) + SecondTrack},
+        GoodFile{"UnknownChunksAfterTheTracks", Header(1, 2) + FirstTrack + SecondTrack +
+                                                    Chunk("XTRA", {4}) + Chunk("MTrk", {5})}),
+    [](const ::testing::TestParamInfo<GoodFile>& info) { return std::string(info.param.name); });
 
 // ---- The engine cannot start ----
 
@@ -472,7 +528,7 @@ TEST_F(MediaPlayerTest, WithoutASoundfontTheMessageNamesThePackage)
     ExpectClosed(player);
 }
 
-TEST_F(MediaPlayerTest, WithoutAnAudioOutputTheMessageSaysSo)
+TEST_F(MediaPlayerTest, WithoutAnAudioOutputTheFirstOpenSaysSo)
 {
     TMediaPlayer player([] {
         EngineOptions options;
@@ -480,17 +536,21 @@ TEST_F(MediaPlayerTest, WithoutAnAudioOutputTheMessageSaysSo)
         return std::make_shared<MidiEngine>(options);
     });
     player.FileName = "do maior.MID";
-    try {
-        player.Open();
-        FAIL() << "opened without an audio output";
-    } catch (const EMCIDeviceError& error) {
-        const std::string message = error.what();
-        EXPECT_NE(message.find("Não foi possível tocar a gravação \"do maior.MID\": nenhuma "
-                               "saída de áudio está disponível"),
-                  std::string::npos)
-            << message;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            player.Open();
+            FAIL() << "opened without an audio output";
+        } catch (const EMCIDeviceError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("Não foi possível abrir a gravação \"do maior.MID\": nenhuma "
+                                    "saída de áudio está disponível (tentadas: no-such-driver) "
+                                    "(detalhe: ",
+                                    0),
+                      0u)
+                << message;
+        }
+        ExpectClosed(player);
     }
-    ExpectClosed(player);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 using namespace audio;
@@ -160,7 +161,12 @@ TEST_F(MidiEngineOffline, UnloadForgetsTheRecording)
 {
     engine_->Unload();
     EXPECT_FALSE(engine_->Loaded());
-    EXPECT_THROW(engine_->Play(), MidiEngineError);
+    try {
+        engine_->Play();
+        FAIL() << "played with nothing loaded";
+    } catch (const MidiEngineError& error) {
+        EXPECT_EQ(error.Fault(), EngineFault::NotLoaded);
+    }
 }
 
 // ---- Failures while starting ----
@@ -183,17 +189,31 @@ TEST(MidiEngineStart, WithoutASoundfontNamesWhereItLooked)
     std::filesystem::remove(text);
 }
 
-TEST(MidiEngineStart, WithoutAnAudioOutputSaysSo)
+TEST(MidiEngineStart, WithoutAnAudioOutputSaysSoWhenOpeningItOrPlaying)
 {
     EngineOptions options;
     options.drivers = {"no-such-driver"};
-    try {
-        MidiEngine engine(options);
-        FAIL() << "started without an audio output";
-    } catch (const MidiEngineError& error) {
-        EXPECT_EQ(error.Fault(), EngineFault::NoAudioOutput);
-        EXPECT_NE(std::string(error.what()).find("saída de áudio"), std::string::npos)
-            << error.what();
+    MidiEngine engine(options); // the driver opens only when wanted
+    EXPECT_FALSE(engine.OutputOpen());
+    engine.Load(Checked(ShortRecordingBytes()));
+    for (const auto& attempt : {std::function<void()>([&] { engine.OpenOutput(); }),
+                                std::function<void()>([&] { engine.Play(); })}) {
+        try {
+            attempt();
+            FAIL() << "opened an audio output";
+        } catch (const MidiEngineError& error) {
+            EXPECT_EQ(error.Fault(), EngineFault::NoAudioOutput);
+            // Our words first; the library's own text only as a detail in parentheses.
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("nenhuma saída de áudio está disponível (tentadas: "
+                                    "no-such-driver) (detalhe: no-such-driver: ",
+                                    0),
+                      0u)
+                << message;
+            EXPECT_EQ(message.back(), ')') << message;
+        }
+        EXPECT_FALSE(engine.OutputOpen());
+        EXPECT_FALSE(engine.Playing());
     }
 }
 
