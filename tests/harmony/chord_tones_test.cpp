@@ -2,6 +2,7 @@
 #include "harmony/grid_text.h"
 #include "harmony/transformations.h"
 #include "support/chord_spellings.h"
+#include "support/note_table_test.h"
 
 #include <gtest/gtest.h>
 
@@ -10,32 +11,9 @@ using testsupport::Tones;
 
 namespace {
 
-class ChordTonesTest : public ::testing::Test
+class ChordTonesTest : public testsupport::NoteTableTest
 {
 protected:
-    void SetUp() override
-    {
-        FillNoteNames();
-        ResetKey();
-    }
-    void TearDown() override
-    {
-        ReleaseNoteNames();
-        ResetKey();
-    }
-
-    // The chord grid as the window holds it: first header, the view, the key's row.
-    static MemoryGrid ChordGrid(int keyIndex, HarmonicView view)
-    {
-        MemoryGrid grid(HarmonicColCount, HarmonicRowCount);
-        WriteFirstHeader(grid);
-        if (view == HarmonicView::SecondaryDominants)
-            ToggleHarmonicView(grid);
-        KeyIndex = keyIndex;
-        FillHarmonicRow(grid);
-        return grid;
-    }
-
     // The seventh-chord grid showing a transformation in one of its forms.
     static MemoryGrid SeventhGrid(int keyIndex, int item, bool altered)
     {
@@ -56,7 +34,7 @@ TEST_F(ChordTonesTest, EveryChordOfTheChordGridHasItsTextbookTones)
         for (bool dominants : {false, true}) {
             const HarmonicView view =
                 dominants ? HarmonicView::SecondaryDominants : HarmonicView::Diatonic;
-            const MemoryGrid grid = ChordGrid(key.keyIndex, view);
+            const MemoryGrid grid = testsupport::FilledChordGrid(key.keyIndex, view);
             const testsupport::Row names = testsupport::ChordRow(key, dominants);
             for (int column = 0; column < HarmonicColCount; ++column) {
                 SCOPED_TRACE(std::string(key.listText) + (dominants ? ", dom" : "") + ", column " +
@@ -182,7 +160,7 @@ TEST_F(ChordTonesTest, GridTextsAreTabSeparatedLines)
     WriteFirstHeader(chordGrid);
     EXPECT_EQ(HarmonicFieldText(chordGrid), "I\tii\tiii\tIV\tV\tvi\tvii\tI\n");
 
-    chordGrid = ChordGrid(2, HarmonicView::SecondaryDominants);
+    chordGrid = testsupport::FilledChordGrid(2, HarmonicView::SecondaryDominants);
     EXPECT_EQ(HarmonicFieldText(chordGrid),
               "Dó b Maior - 7 Bemóis\n"
               "V / IV\tV / V\tV / vi\tIV\tV\tV / ii\tvii\tI\n"

@@ -1,6 +1,7 @@
 #include "harmony/harmonic_field.h"
 #include "support/expected_chords.h"
 #include "support/key_spellings.h"
+#include "support/note_table_test.h"
 #include "support/recording_grid.h"
 
 #include <gtest/gtest.h>
@@ -21,20 +22,14 @@ Row ExpectedChords(const testdata::KeySpelling& key, HarmonicView view)
     return {row.begin(), row.end()};
 }
 
-class HarmonicFieldTest : public ::testing::Test
+class HarmonicFieldTest : public testsupport::NoteTableTest
 {
 protected:
     void SetUp() override
     {
-        FillNoteNames();
-        ResetKey();
+        NoteTableTest::SetUp();
         WriteFirstHeader(grid);
         grid.writes.clear();
-    }
-    void TearDown() override
-    {
-        ReleaseNoteNames();
-        ResetKey();
     }
 
     void ChooseKeyAndFill(int listPosition)

@@ -1,5 +1,6 @@
 #include "harmony/notes.h"
 #include "support/key_spellings.h"
+#include "support/note_table_test.h"
 
 #include <gtest/gtest.h>
 
@@ -7,19 +8,8 @@ using namespace harmony;
 
 namespace {
 
-class NotesTest : public ::testing::Test
+class NotesTest : public testsupport::NoteTableTest
 {
-protected:
-    void SetUp() override
-    {
-        FillNoteNames();
-        ResetKey();
-    }
-    void TearDown() override
-    {
-        ReleaseNoteNames();
-        ResetKey();
-    }
 };
 
 TEST_F(NotesTest, NoteNamesRunAlongTheLineOfFifths)

@@ -1,6 +1,7 @@
 #include "harmony/transformations.h"
 #include "support/expected_chords.h"
 #include "support/key_spellings.h"
+#include "support/note_table_test.h"
 #include "support/recording_grid.h"
 
 #include <gtest/gtest.h>
@@ -26,20 +27,9 @@ Expected ExpectedChord(const testdata::KeySpelling& key, int item)
     return {{diatonic.begin(), diatonic.end()}, {altered.begin(), altered.end()}};
 }
 
-class TransformationsTest : public ::testing::Test
+class TransformationsTest : public testsupport::NoteTableTest
 {
 protected:
-    void SetUp() override
-    {
-        FillNoteNames();
-        ResetKey();
-    }
-    void TearDown() override
-    {
-        ReleaseNoteNames();
-        ResetKey();
-    }
-
     RecordingGrid grid{TransformationColCount, TransformationRowCount};
 };
 

@@ -5,6 +5,7 @@
 #include "recordings/recording_names.h"
 #include "harmony/harmonic_field.h"
 #include "support/chord_spellings.h"
+#include "support/note_table_test.h"
 
 #include <gtest/gtest.h>
 
@@ -52,12 +53,7 @@ ReadChord ReadChordName(const std::string& chordName)
 // The grid's chord row for a key and view, filled by the grid's own code.
 std::vector<std::string> GridRow(std::int32_t keyIndex, HarmonicView view)
 {
-    MemoryGrid grid(HarmonicColCount, HarmonicRowCount);
-    WriteFirstHeader(grid);
-    if (view == HarmonicView::SecondaryDominants)
-        ToggleHarmonicView(grid);
-    KeyIndex = keyIndex;
-    FillHarmonicRow(grid);
+    const MemoryGrid grid = testsupport::FilledChordGrid(keyIndex, view);
     std::vector<std::string> row;
     for (int col : {0, 2, 4, 5, 7, 9, 11, 12})
         row.push_back(grid.Cells(col, ChordRow));
