@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -69,6 +70,7 @@ class MidiFileWriter
 public:
     explicit MidiFileWriter(int ticksPerQuarter);
 
+    // A new track; it stays valid, and can still be written, while the writer lives.
     MidiTrackWriter& AddTrack();
 
     // Format 1 (tracks played together) or 0 (exactly one track). Every track ends at
@@ -77,7 +79,7 @@ public:
 
 private:
     int ticksPerQuarter_;
-    std::vector<MidiTrackWriter> tracks_;
+    std::deque<MidiTrackWriter> tracks_; // adding a track moves none of the others
 };
 
 // The file the synthesizer is given for a file the strict reader accepted: a six-byte

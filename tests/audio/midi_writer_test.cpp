@@ -70,13 +70,13 @@ TEST(MidiFileWriter, WritesWhatTheStrictReaderAccepts)
     MidiFileWriter writer(480);
     MidiTrackWriter& tempo = writer.AddTrack();
     tempo.TrackName(0, "andamento");
-    tempo.Tempo(0, 600000);
     MidiTrackWriter& piano = writer.AddTrack();
     piano.ProgramChange(0, 3, 0);
     piano.Note(0, 480, 3, 64, 90);
     piano.Note(480, 960, 3, 64, 80); // struck again where the first one ends
     piano.Note(240, 1200, 3, 43, 70);
     writer.AddTrack().Note(1000, 1100, 9, 38, 110);
+    tempo.Tempo(0, 600000); // a track is still written to after others were added
 
     const MidiSummary summary = CheckMidi(writer.Bytes());
     EXPECT_EQ(summary.format, 1);
