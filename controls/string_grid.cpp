@@ -224,18 +224,26 @@ void TStringGrid::keyboardSearch(const QString&) {}
 // system sends that apart), the others do nothing.
 void TStringGrid::mousePressEvent(QMouseEvent* event)
 {
+    if (TakesPress(event))
+        QTableWidget::mousePressEvent(event);
+}
+
+// A press of the left button on a white cell goes on to select it, and the cell is
+// kept for the release; any other press is swallowed.
+bool TStringGrid::TakesPress(QMouseEvent* event)
+{
     if (event->button() != Qt::LeftButton) {
         event->accept();
-        return;
+        return false;
     }
     const QModelIndex index = indexAt(event->position().toPoint());
     if (IsFixedIndex(index)) {
         pressedCell_ = QPersistentModelIndex();
         event->accept();
-        return;
+        return false;
     }
     pressedCell_ = index;
-    QTableWidget::mousePressEvent(event);
+    return true;
 }
 
 // A click is a press and a release on the same white cell.
@@ -264,18 +272,8 @@ void TStringGrid::mouseMoveEvent(QMouseEvent* event)
 
 void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
-        event->accept();
-        return;
-    }
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (IsFixedIndex(index)) {
-        pressedCell_ = QPersistentModelIndex();
-        event->accept();
-        return;
-    }
-    pressedCell_ = index;
-    QTableWidget::mouseDoubleClickEvent(event);
+    if (TakesPress(event))
+        QTableWidget::mouseDoubleClickEvent(event);
 }
 
 // From the right button over a cell, or from the keyboard for the current cell (the

@@ -98,6 +98,7 @@ protected:
 
 private:
     QTableWidgetItem& CellItem(int col, int row) const;
+    bool TakesPress(QMouseEvent* event);
     bool IsFixedIndex(const QModelIndex& index) const;
     void ShowCellMenu(int col, int row, const QPoint& globalPos);
     void CellDescriptionChanged(int col, int row);
