@@ -41,7 +41,11 @@ std::string WithoutFinalStop(std::string reason)
 
 std::string Quoted(const QString& fileName)
 {
-    return "\"" + fileName.toStdString() + "\"";
+    // Appended piece by piece: GCC 12 warns wrongly about "\"" + std::string&& (-Wrestrict).
+    std::string quoted(1, '"');
+    quoted += fileName.toStdString();
+    quoted += '"';
+    return quoted;
 }
 
 std::string FileErrorMessage(const QString& fileName, const MidiFileError& error)
