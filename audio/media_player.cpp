@@ -149,14 +149,13 @@ void TMediaPlayer::Open()
     std::vector<MidiMarker> markers = recording.summary.markers;
     try {
         EnsureEngine();
-        // Until an output has once been opened, Open tells at once when there is none,
-        // by opening one and closing it again; later Opens leave that to Play, which
-        // reports it the same way.
-        if (!outputSeen_ && !engine_->OutputOpen()) {
+        // Until an output has once been opened on the engine, Open tells at once when
+        // there is none, by opening one and closing it again; later Opens leave that to
+        // Play, which reports it the same way.
+        if (!engine_->OutputSeen() && !engine_->OutputOpen()) {
             engine_->OpenOutput();
             engine_->ReleaseOutput();
         }
-        outputSeen_ = true;
         engine_->Load(std::move(recording));
     } catch (const MidiEngineError& error) {
         throw EMCIDeviceError(RecordingErrorMessage(Step::Open, FileName, error));
