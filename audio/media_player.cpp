@@ -41,7 +41,11 @@ std::string WithoutFinalStop(std::string reason)
 
 std::string Quoted(const QString& fileName)
 {
-    return "\"" + fileName.toStdString() + "\"";
+    // Appended piece by piece: GCC 12 warns wrongly about "\"" + std::string&& (-Wrestrict).
+    std::string quoted(1, '"');
+    quoted += fileName.toStdString();
+    quoted += '"';
+    return quoted;
 }
 
 std::string FileErrorMessage(const QString& fileName, const MidiFileError& error)
@@ -111,6 +115,9 @@ TMediaPlayer::~TMediaPlayer()
     endWatch_->stop();
     if (engine_) {
         engine_->Unload();
+        // Its grace timer goes with this player: an engine that others still hold
+        // keeps no output for it.
+        engine_->ReleaseOutput();
     }
 }
 
@@ -145,14 +152,13 @@ void TMediaPlayer::Open()
     std::vector<MidiMarker> markers = recording.summary.markers;
     try {
         EnsureEngine();
-        // Until an output has once been opened, Open tells at once when there is none,
-        // by opening one and closing it again; later Opens leave that to Play, which
-        // reports it the same way.
-        if (!outputSeen_ && !engine_->OutputOpen()) {
+        // Until an output has once been opened on the engine, Open tells at once when
+        // there is none, by opening one and closing it again; later Opens leave that to
+        // Play, which reports it the same way.
+        if (!engine_->OutputSeen() && !engine_->OutputOpen()) {
             engine_->OpenOutput();
             engine_->ReleaseOutput();
         }
-        outputSeen_ = true;
         engine_->Load(std::move(recording));
     } catch (const MidiEngineError& error) {
         throw EMCIDeviceError(RecordingErrorMessage(Step::Open, FileName, error));

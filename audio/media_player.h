@@ -91,7 +91,6 @@ private:
     std::vector<MidiMarker> markers_; // of the open recording
     int marker_ = -1;                 // the last one reported, or -1
     bool playingClip_ = false;
-    bool outputSeen_ = false; // an audio output has opened once
 
     EngineSource engineSource_;
     std::shared_ptr<MidiEngine> engine_;

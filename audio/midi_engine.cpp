@@ -98,6 +98,7 @@ struct MidiEngine::Impl
     // The loaded recording as the synthesizer gets it, and the tick of its last note-off.
     std::optional<std::vector<std::uint8_t>> recording;
     long long recordingEnd = 0;
+    bool outputSeen = false;
 };
 
 MidiEngine::MidiEngine(const EngineOptions& options) : impl_(std::make_unique<Impl>())
@@ -140,6 +141,12 @@ double MidiEngine::SampleRate() const
 void MidiEngine::OpenOutput()
 {
     impl_->backend->OpenOutput();
+    impl_->outputSeen = impl_->outputSeen || impl_->backend->OutputOpen();
+}
+
+bool MidiEngine::OutputSeen() const
+{
+    return impl_->outputSeen;
 }
 
 void MidiEngine::ReleaseOutput()
@@ -183,11 +190,13 @@ void MidiEngine::Play()
         throw MidiEngineError(EngineFault::NotLoaded, "nenhuma gravação está aberta");
     }
     impl_->backend->Start(*impl_->recording, impl_->recordingEnd);
+    impl_->outputSeen = impl_->outputSeen || impl_->backend->OutputOpen();
 }
 
 void MidiEngine::PlayClip(const CheckedMidiFile& clip)
 {
     impl_->backend->Start(CanonicalMidiBytes(clip.summary), LastNoteEnd(clip.summary));
+    impl_->outputSeen = impl_->outputSeen || impl_->backend->OutputOpen();
 }
 
 void MidiEngine::Stop()

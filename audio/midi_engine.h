@@ -111,6 +111,8 @@ public:
     // thread or timer of the program is left. The next Play opens a new one.
     void ReleaseOutput();
     bool OutputOpen() const;
+    // An audio driver has opened at least once on this engine.
+    bool OutputSeen() const;
     // To be called every few milliseconds while Playing(): when the driver stops
     // rendering (its sound server went away or froze), the playback ends and the
     // driver is dropped, so that the next Play opens a new one.

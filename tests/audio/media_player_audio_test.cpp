@@ -390,6 +390,23 @@ TEST_F(OutputLifetime, AServerStoppedDuringPlaybackEndsItAndPlayWorksWhenItIsBac
     EXPECT_GE(monitor.WaitForSound(AudibleAbove, 10000), 0) << "nothing heard after the restart";
 }
 
+TEST_F(OutputLifetime, AServerFrozenDuringPlaybackEndsItAndTheWindowGoesOn)
+{
+    TMediaPlayer player;
+    player.FileName = QString(TONIVEL_PROGRAM_DIR) + "/do maior.MID";
+    player.Open();
+    player.PlayButton()->click();
+    ASSERT_TRUE(WaitForStreams(1, 5000));
+    QTest::qWait(2000); // past the longer patience given to a new stream
+
+    server_->Freeze();
+    // The driver stops rendering: Play comes back without waiting for the server.
+    const bool back = QTest::qWaitFor([&] { return player.Mode() == State::Open; }, 5000);
+    server_->Thaw();
+    EXPECT_TRUE(back) << "Play waited on the frozen server";
+    EXPECT_TRUE(player.PlayButton()->isEnabled());
+}
+
 // Files the synthesizer's own reader would not play as they are: each plays and is heard.
 TEST_F(OutputLifetime, ALongHeaderAndUnknownChunksPlayAndAreHeard)
 {

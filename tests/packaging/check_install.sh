@@ -46,8 +46,8 @@ since() {
 # VERSION), types "Dó M" into the key
 # list, which chooses "Dó Maior - Nenhuma Alteração" and opens "do maior.MID" from
 # the working directory, and checks the outcome EXPECTED:
-#   opens       the program's sound stream starts (the first open creates the
-#               synthesizer and its audio output), then no error box appears for two
+#   opens       Play, pressed, starts the program's sound stream (the program holds
+#               one only while something sounds), then no error box appears for two
 #               seconds and the main window stays;
 #   error-box   an error box (a window titled exactly "Tonivel") appears over the
 #               main window.
@@ -89,7 +89,13 @@ choose_key() {
         pactl list sink-inputs 2>/dev/null | grep -q "application.process.id = \"$pid\""
     }
     shown_or_ended() { [ -n "$(main_window)" ] || ! running; }
-    opened_or_failed() { sound_stream || error_box || ! running; }
+    # Play is enabled once the recording is open; until then a click does nothing.
+    played_or_failed() {
+        if error_box || ! running; then return 0; fi
+        xdotool mousemove --window "$window" 294 23 click 1 >/dev/null 2>&1
+        sleep 0.2
+        sound_stream || error_box || ! running
+    }
     failed() { error_box || ! running; }
 
     if ! { wait_until 30 shown_or_ended && running; }; then
@@ -112,14 +118,14 @@ choose_key() {
 
     case $expected in
     opens)
-        wait_until 30 opened_or_failed || fail "no sound stream within 30 s of choosing the key"
+        wait_until 30 played_or_failed || fail "no sound stream within 30 s of choosing the key"
         ! error_box || fail "the error box appeared: the recording was not opened from $workdir"
         running || fail "the program ended after the key was chosen"
         local opened
         opened=$(since "$typed")
         ! wait_until 2 failed || fail "the error box appeared or the program ended after the open"
         [ -n "$(main_window)" ] || fail "the main window is gone after the key was chosen"
-        echo "key typed in $workdir: sound stream after ${opened} s, no error box 2 s later"
+        echo "key typed in $workdir, Play pressed: sound stream after ${opened} s, no error box 2 s later"
         ;;
     error-box)
         wait_until 30 failed || fail "no error box within 30 s of choosing the key in $workdir"
