@@ -115,9 +115,6 @@ TMediaPlayer::~TMediaPlayer()
     endWatch_->stop();
     if (engine_) {
         engine_->Unload();
-        // Its grace timer goes with this player: an engine that others still hold
-        // keeps no output for it.
-        engine_->ReleaseOutput();
     }
 }
 
