@@ -550,7 +550,8 @@ int Report(const char* self, int runs, int fullPlays)
     EnabledWatch watch;
     player.PlayButton()->installEventFilter(&watch);
     for (int i = 0; i < fullPlays; ++i) {
-        player.FileName = QString::fromStdString(names[static_cast<std::size_t>(2 * i) % names.size()]);
+        player.FileName =
+            QString::fromStdString(names[static_cast<std::size_t>(2 * i) % names.size()]);
         player.Open();
         watch.enabledAt.reset();
         player.PlayClick();

@@ -15,7 +15,8 @@ void WriteHeader(CellGrid& grid, HarmonicView view)
 void WriteChordRow(CellGrid& grid, HarmonicView view)
 {
     for (const auto& column : HarmonicColumns)
-        grid.Cells(column.column, ChordRow) = NoteAt(column.root) + std::string(column.Suffix(view));
+        grid.Cells(column.column, ChordRow) =
+            NoteAt(column.root) + std::string(column.Suffix(view));
 }
 
 } // namespace

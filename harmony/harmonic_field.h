@@ -15,7 +15,11 @@ inline constexpr int HarmonicRowCount = 2;
 inline constexpr int HeaderRow = 0;
 inline constexpr int ChordRow = 1;
 
-enum class HarmonicView { Diatonic, SecondaryDominants };
+enum class HarmonicView
+{
+    Diatonic,
+    SecondaryDominants
+};
 
 struct HarmonicColumn
 {

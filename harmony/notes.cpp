@@ -9,8 +9,8 @@ namespace {
 
 // From B double-flat to G double-sharp, a perfect fifth apart; position 9 is Dó.
 constexpr std::array<std::string_view, NoteCount> NoteNameTexts{
-    "Si bb", "Fá b", "Dó b", "Sol b", "Ré b", "Lá b",  "Mi b",  "Si b",   "Fá",
-    "Dó",    "Sol",  "Ré",   "Lá",    "Mi",   "Si",    "Fá #",  "Dó #",   "Sol #",
+    "Si bb", "Fá b", "Dó b", "Sol b", "Ré b",  "Lá b",  "Mi b",   "Si b", "Fá",
+    "Dó",    "Sol",  "Ré",   "Lá",    "Mi",    "Si",    "Fá #",   "Dó #", "Sol #",
     "Ré #",  "Lá #", "Mi #", "Si #",  "Fá ##", "Dó ##", "Sol ##",
 };
 

@@ -27,9 +27,9 @@ void WriteChord(CellGrid& grid, const Transformation& chord, bool altered)
 {
     grid.Cells(LabelColumn, 0) = altered ? chord.alteredLabel : chord.diatonicLabel;
     for (int column = 1; column <= 4; ++column)
-        grid.Cells(column, 0) = NoteAt(altered && column == chord.alteredColumn
-                                           ? chord.alteredTone
-                                           : chord.DiatonicToneAt(column));
+        grid.Cells(column, 0) =
+            NoteAt(altered && column == chord.alteredColumn ? chord.alteredTone
+                                                            : chord.DiatonicToneAt(column));
 }
 
 } // namespace

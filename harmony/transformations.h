@@ -20,10 +20,13 @@ struct Transformation
     std::string_view diatonicLabel;
     std::array<FifthsOffset, 4> tones; // root, third, fifth, seventh of the diatonic chord
     std::string_view alteredLabel;
-    int alteredColumn;                 // 2 (third) or 4 (seventh)
+    int alteredColumn; // 2 (third) or 4 (seventh)
     FifthsOffset alteredTone;
 
-    FifthsOffset DiatonicToneAt(int column) const { return tones[static_cast<std::size_t>(column - 1)]; }
+    FifthsOffset DiatonicToneAt(int column) const
+    {
+        return tones[static_cast<std::size_t>(column - 1)];
+    }
 };
 
 inline constexpr int TransformationCount = 4;

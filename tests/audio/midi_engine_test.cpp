@@ -1,7 +1,7 @@
 #include "audio/midi_engine.h"
-#include "recordings/recording_names.h"
 #include "midi_test_bytes.h"
 #include "playback_support.h"
+#include "recordings/recording_names.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,8 @@ using Row = std::vector<std::string>;
 namespace {
 
 const Row DiatonicHeader{"I", "", "ii", "", "iii", "IV", "", "V", "", "vi", "", "vii", "I"};
-const Row DominantsHeader{"V / IV", "", "V / V", "", "V / vi", "IV", "", "V", "", "V / ii", "", "vii", "I"};
+const Row DominantsHeader{"V / IV", "", "V / V",  "", "V / vi", "IV", "",
+                          "V",      "", "V / ii", "", "vii",    "I"};
 
 // The chord row as a textbook gives it (support/expected_chords.h).
 Row ExpectedChords(const testdata::KeySpelling& key, HarmonicView view)
@@ -51,11 +52,11 @@ TEST_F(HarmonicFieldTest, StartsWithTheDiatonicHeaderAndAnEmptyChordRow)
 TEST_F(HarmonicFieldTest, WorkedRows)
 {
     ChooseKeyAndFill(0);
-    EXPECT_EQ(grid.Row(1), (Row{"Dó Maior", "", "Ré Menor", "", "Mi Menor", "Fá Maior", "", "Sol Maior", "",
-                                "Lá Menor", "", "Si Dim.", "Dó Maior"}));
+    EXPECT_EQ(grid.Row(1), (Row{"Dó Maior", "", "Ré Menor", "", "Mi Menor", "Fá Maior", "",
+                                "Sol Maior", "", "Lá Menor", "", "Si Dim.", "Dó Maior"}));
     ToggleHarmonicView(grid);
-    EXPECT_EQ(grid.Row(1), (Row{"Dó Maior", "", "Ré Maior", "", "Mi Maior", "Fá Maior", "", "Sol Maior", "",
-                                "Lá Maior", "", "Si Dim.", "Dó Maior"}));
+    EXPECT_EQ(grid.Row(1), (Row{"Dó Maior", "", "Ré Maior", "", "Mi Maior", "Fá Maior", "",
+                                "Sol Maior", "", "Lá Maior", "", "Si Dim.", "Dó Maior"}));
     ToggleHarmonicView(grid);
     ChooseKeyAndFill(14);
     EXPECT_EQ(grid.Row(1), (Row{"Dó b Maior", "", "Ré b Menor", "", "Mi b Menor", "Fá b Maior", "",

@@ -15,8 +15,9 @@ class NotesTest : public testsupport::NoteTableTest
 TEST_F(NotesTest, NoteNamesRunAlongTheLineOfFifths)
 {
     const std::array<std::string_view, NoteCount> expected{
-        "Si bb", "Fá b", "Dó b", "Sol b", "Ré b", "Lá b", "Mi b", "Si b", "Fá", "Dó", "Sol", "Ré", "Lá",
-        "Mi", "Si", "Fá #", "Dó #", "Sol #", "Ré #", "Lá #", "Mi #", "Si #", "Fá ##", "Dó ##", "Sol ##"};
+        "Si bb", "Fá b", "Dó b", "Sol b", "Ré b",  "Lá b",  "Mi b",  "Si b", "Fá",
+        "Dó",    "Sol",  "Ré",   "Lá",    "Mi",    "Si",    "Fá #",  "Dó #", "Sol #",
+        "Ré #",  "Lá #", "Mi #", "Si #",  "Fá ##", "Dó ##", "Sol ##"};
     for (int i = 0; i < NoteCount; ++i)
         EXPECT_EQ(NoteNames[i], expected[i]) << "position " << i;
 }

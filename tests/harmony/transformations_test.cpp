@@ -78,12 +78,14 @@ TEST_F(TransformationsTest, ToggleWritesOnlyTheLabelAndTheAlteredColumn)
     ChooseKey(0);
     for (int item = 0; item < TransformationCount; ++item) {
         ShowTransformationChord(grid, item);
-        EXPECT_EQ(grid.writes, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}));
+        EXPECT_EQ(grid.writes,
+                  (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}));
         const int altered = testdata::AlteredColumn(item);
         for (int i = 0; i < 2; ++i) {
             grid.writes.clear();
             ToggleTransformation(grid, item);
-            EXPECT_EQ(grid.writes, (std::vector<std::pair<int, int>>{{0, 0}, {altered, 0}})) << item;
+            EXPECT_EQ(grid.writes, (std::vector<std::pair<int, int>>{{0, 0}, {altered, 0}}))
+                << item;
         }
         grid.writes.clear();
     }

@@ -2,8 +2,8 @@
 // reader and heard, in pitch classes, against the chord grid's own row.
 
 #include "audio/midi_file.h"
-#include "recordings/recording_names.h"
 #include "harmony/harmonic_field.h"
+#include "recordings/recording_names.h"
 #include "support/chord_spellings.h"
 #include "support/note_table_test.h"
 

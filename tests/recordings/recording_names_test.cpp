@@ -5,8 +5,8 @@
 
 #include <set>
 
-using recordings::KeyRecordingFileName;
 using harmony::HarmonicView;
+using recordings::KeyRecordingFileName;
 
 TEST(KeyRecordingFileName, NamesBothRecordingsOfEveryKey)
 {

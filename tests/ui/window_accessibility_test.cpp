@@ -56,7 +56,8 @@ private slots:
     {
         const Announced window = Announce(form_.get());
         QCOMPARE(window.role, QAccessible::Window);
-        QCOMPARE(window.name, QString::fromStdString("Tonivel - Versão " + std::string(ui::Version)));
+        QCOMPARE(window.name,
+                 QString::fromStdString("Tonivel - Versão " + std::string(ui::Version)));
         // The root of the application lists the window under that name.
         QAccessibleInterface* root = QAccessible::queryAccessibleInterface(qApp);
         QVERIFY(root);
