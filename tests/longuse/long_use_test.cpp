@@ -47,7 +47,16 @@ namespace {
 constexpr std::uint32_t Seed = 20261215;
 constexpr int ActionCount = 20000;
 constexpr int WarmUpActions = 1000;
-constexpr long MaxResidentGrowth = 2L * 1024 * 1024;
+constexpr long MaxLiveHeapGrowth = 2L * 1024 * 1024;
+#ifdef TONIVEL_LIVE_HEAP
+// Under the address sanitizer the live heap, counted exactly, is what shows a leak.
+// Resident memory also holds the sanitizer's own allocator regions, which creep by a
+// few megabytes over the run as threads of the audio output come and go and the cells'
+// hints are rewritten, with the live heap flat; it is kept in check more loosely.
+constexpr long MaxResidentGrowth = 8L * 1024 * 1024;
+#else
+constexpr long MaxResidentGrowth = MaxLiveHeapGrowth;
+#endif
 
 const QString NoRecordingMessage =
     QStringLiteral("Nenhuma gravação foi escolhida: escolha primeiro uma tonalidade.");
@@ -849,7 +858,7 @@ private slots:
         for (const QString& name : unreadable_)
             QVERIFY2(counts_.failedOpens[name] > 0, qPrintable(name));
 #ifdef TONIVEL_LIVE_HEAP
-        QVERIFY2(liveHeap_.back() - liveHeap_[WarmUpActions / 1000 - 1] <= MaxResidentGrowth,
+        QVERIFY2(liveHeap_.back() - liveHeap_[WarmUpActions / 1000 - 1] <= MaxLiveHeapGrowth,
                  "the live heap grew");
 #endif
         QVERIFY2(residentAtEnd - residentAfterWarmUp <= MaxResidentGrowth,
