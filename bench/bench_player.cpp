@@ -357,18 +357,18 @@ int ThreadCount()
 
 // Exec to the first top-level window mapped on the X display, in ms; the program is
 // ended once mapped. "PROGRAM|LIBRARY" starts PROGRAM with LIBRARY preloaded.
-double TimeToMapped(xcb_connection_t* connection, const std::string& spec)
+double TimeToMapped(xcb_connection_t* connection, const std::string& run)
 {
     while (xcb_generic_event_t* stale = xcb_poll_for_event(connection)) {
         free(stale);
     }
-    const std::string program = spec.substr(0, spec.find('|'));
+    const std::string program = run.substr(0, run.find('|'));
     std::vector<std::string> envText;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         envText.emplace_back(*entry);
     }
-    if (spec.find('|') != std::string::npos) {
-        envText.push_back("LD_PRELOAD=" + spec.substr(spec.find('|') + 1));
+    if (run.find('|') != std::string::npos) {
+        envText.push_back("LD_PRELOAD=" + run.substr(run.find('|') + 1));
     }
     std::vector<char*> envp;
     for (std::string& entry : envText) {
