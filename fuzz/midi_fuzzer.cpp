@@ -1,23 +1,33 @@
 // libFuzzer entry point for the strict MIDI file reader: any bytes must either be
 // summarised or refused with MidiFileError; anything else (another exception, a crash,
 // a sanitizer report) is a fault in the reader. A file it accepts must also come back
-// from the canonical file the synthesizer is given, with the same notes, tempos and
-// markers: what the reader accepts is what plays.
+// from the canonical file the synthesizer is given, with the same note events, tempos
+// and markers: what the reader accepts is what plays.
 #include "audio/midi_file.h"
 #include "audio/midi_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <vector>
 
 namespace {
 
-bool SameNote(const audio::MidiNote& a, const audio::MidiNote& b)
+// The note-on and note-off events of a summary, in one order. What sounds is these
+// events at their ticks: when one key of one channel overlaps itself in several tracks,
+// the notes pair up one way per track and another way once the tracks are one.
+std::vector<std::array<std::uint32_t, 4>> NoteEvents(const std::vector<audio::MidiNote>& notes)
 {
-    return a.startTick == b.startTick && a.endTick == b.endTick && a.channel == b.channel &&
-           a.key == b.key && a.velocity == b.velocity;
+    std::vector<std::array<std::uint32_t, 4>> events;
+    for (const audio::MidiNote& n : notes) {
+        events.push_back({n.startTick, n.channel, n.key, n.velocity});
+        events.push_back({n.endTick, n.channel, n.key, 0x100}); // after every note-on
+    }
+    std::ranges::sort(events);
+    return events;
 }
 
 } // namespace
@@ -35,16 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0; // a file of notes without length writes a file the reader refuses
     }
     const audio::MidiSummary again = audio::CheckMidi(audio::CanonicalMidiBytes(summary));
-    // Notes of one start tick may come back in another order: compare them as sets.
-    bool same = again.notes.size() == summary.notes.size() &&
+    bool same = NoteEvents(again.notes) == NoteEvents(summary.notes) &&
                 again.lengthTicks == summary.lengthTicks &&
                 again.tempoChanges.size() == summary.tempoChanges.size() &&
                 again.markers.size() == summary.markers.size();
-    for (std::size_t i = 0; same && i < summary.notes.size(); ++i) {
-        const audio::MidiNote& note = summary.notes[i];
-        same = std::ranges::any_of(again.notes,
-                                   [&](const audio::MidiNote& n) { return SameNote(n, note); });
-    }
     for (std::size_t i = 0; same && i < summary.markers.size(); ++i) {
         same = again.markers[i].tick == summary.markers[i].tick &&
                again.markers[i].text == summary.markers[i].text;
