@@ -7,8 +7,21 @@
 
 namespace {
 
+bool IsPopupWidget(QObject* object)
+{
+    if (object == nullptr || !object->isWidgetType())
+        return false;
+    const QWidget* window = static_cast<QWidget*>(object)->window();
+    return window != nullptr && window->windowType() == Qt::Popup;
+}
+
+TApplication theApplication;
+
+} // namespace
+
 // Catches, as a last resort, an exception that a Qt event handler lets escape
-// before it can unwind any further through Qt.
+// before it can unwind any further through Qt, and counts the events that a popup
+// is handling.
 class EventLoopApplication final : public QApplication
 {
 public:
@@ -16,15 +29,14 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override
     {
+        const bool popup = IsPopupWidget(receiver);
+        theApplication.popupEvents_ += popup ? 1 : 0;
         bool result = false;
         Application->Dispatch([&] { result = QApplication::notify(receiver, event); });
+        theApplication.popupEvents_ -= popup ? 1 : 0;
         return result;
     }
 };
-
-TApplication theApplication;
-
-} // namespace
 
 TApplication* const Application = &theApplication;
 
@@ -84,6 +96,12 @@ void TApplication::HandleException(const std::exception& error) noexcept
 
 void TApplication::ShowError(const QString& message) noexcept
 {
+    if (InPopupEvent() && qApp != nullptr) {
+        // Shown from the event loop, once the popup's handling has unwound.
+        QMetaObject::invokeMethod(
+            qApp, [this, message] { ShowError(message); }, Qt::QueuedConnection);
+        return;
+    }
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title), message, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();

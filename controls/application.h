@@ -18,6 +18,11 @@ class TForm;
 // through Dispatch, which catches what the handler throws and shows it with
 // HandleException; an overridden QApplication::notify catches whatever still gets
 // that far. Nothing else in the program catches exceptions.
+//
+// An error raised while a popup (a context menu, a list's drop-down) handles an event
+// is shown once that handling has returned: the popup may still be closing itself
+// on the stack below the handler, and a modal box run from there would let its
+// deferred deletion happen under it.
 class TApplication
 {
 public:
@@ -52,13 +57,19 @@ public:
     void Dispatch(const std::function<void()>& handler) noexcept;
 
     // The default exception display: a modal box with an OK button and a stop
-    // icon, titled with Title, holding the exception's message.
+    // icon, titled with Title, holding the exception's message. Inside a popup's
+    // event handling the box is queued, and shown when the event loop next runs.
     void HandleException(const std::exception& error) noexcept;
+
+    // Whether an event addressed to a popup window is being handled.
+    bool InPopupEvent() const { return popupEvents_ > 0; }
 
     // The application's title, used on the error box.
     std::string Title = "Tonivel";
 
 private:
+    friend class EventLoopApplication;
+
     void ShowError(const QString& message) noexcept;
 
     int argc_ = 1;
@@ -66,6 +77,7 @@ private:
     char* argv_[2] = {programName_, nullptr};
     std::unique_ptr<QApplication> qtApplication_;
     std::vector<std::unique_ptr<TForm>> forms_;
+    int popupEvents_ = 0; // popup events being handled, nested
 };
 
 // The one application object.

@@ -203,7 +203,7 @@ void TStringGrid::keyPressEvent(QKeyEvent* event)
         const QModelIndex current = currentIndex();
         if (current.isValid() && !OpenMenu())
             ShowCellMenu(current.column(), current.row(),
-                         viewport()->mapToGlobal(visualRect(current).bottomLeft()));
+                         viewport()->mapToGlobal(visualRect(current).bottomLeft()), true);
         return;
     }
     if (event->matches(QKeySequence::Copy) && OnCopy) {
@@ -290,16 +290,18 @@ void TStringGrid::contextMenuEvent(QContextMenuEvent* event)
     if (event->reason() == QContextMenuEvent::Mouse) {
         const QModelIndex index = indexAt(viewport()->mapFromGlobal(event->globalPos()));
         if (index.isValid())
-            ShowCellMenu(index.column(), index.row(), event->globalPos());
+            ShowCellMenu(index.column(), index.row(), event->globalPos(), false);
         return;
     }
     const QModelIndex current = currentIndex();
     if (current.isValid())
         ShowCellMenu(current.column(), current.row(),
-                     viewport()->mapToGlobal(visualRect(current).bottomLeft()));
+                     viewport()->mapToGlobal(visualRect(current).bottomLeft()), true);
 }
 
-void TStringGrid::ShowCellMenu(int col, int row, const QPoint& globalPos)
+// A menu opened from the keyboard starts on its first enabled item, so that Enter
+// chooses it and a screen reader names it at once.
+void TStringGrid::ShowCellMenu(int col, int row, const QPoint& globalPos, bool fromKeyboard)
 {
     std::vector<TGridMenuItem> items;
     Application->Dispatch([&] { items = OnCellMenu(col, row); });
@@ -318,6 +320,13 @@ void TStringGrid::ShowCellMenu(int col, int row, const QPoint& globalPos)
     connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     menu_ = menu;
     menu->popup(globalPos);
+    if (fromKeyboard) {
+        const QList<QAction*> actions = menu->actions();
+        const auto first = std::find_if(actions.begin(), actions.end(),
+                                        [](const QAction* action) { return action->isEnabled(); });
+        if (first != actions.end())
+            menu->setActiveAction(*first);
+    }
 }
 
 QMenu* TStringGrid::OpenMenu() const

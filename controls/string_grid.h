@@ -100,7 +100,7 @@ private:
     QTableWidgetItem& CellItem(int col, int row) const;
     bool TakesPress(QMouseEvent* event);
     bool IsFixedIndex(const QModelIndex& index) const;
-    void ShowCellMenu(int col, int row, const QPoint& globalPos);
+    void ShowCellMenu(int col, int row, const QPoint& globalPos, bool fromKeyboard);
     void CellDescriptionChanged(int col, int row);
 
     int fixedCols_;

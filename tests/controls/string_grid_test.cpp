@@ -317,7 +317,8 @@ private slots:
             QTest::mouseClick(menu, Qt::LeftButton, {},
                               menu->actionGeometry(menu->actions()[0]).center());
         } else {
-            QTest::keyClick(menu, Qt::Key_Down); // to the first item
+            // Opened from the keyboard, the first item is active already.
+            QCOMPARE(menu->activeAction(), menu->actions()[0]);
             QTest::keyClick(menu, Qt::Key_Down); // over the disabled one
             QTest::keyClick(menu, Qt::Key_Return);
         }
