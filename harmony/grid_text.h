@@ -12,8 +12,10 @@ namespace harmony {
 // the chord row. With no key chosen, only the header.
 std::string HarmonicFieldText(const CellGrid& grid);
 
-// The seventh-chord grid as one line of its five texts separated by tabs, or an empty
-// text while it shows nothing.
-std::string SeventhChordText(const CellGrid& grid);
+// The seventh-chord grid for a transformation item: the current key's list text, then
+// its five texts separated by tabs, or an empty text while it shows nothing. A chord
+// of another key (still showing after a key change whose recording failed) has no
+// key line.
+std::string SeventhChordText(const CellGrid& grid, int itemIndex);
 
 } // namespace harmony

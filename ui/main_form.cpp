@@ -176,7 +176,8 @@ std::vector<TGridMenuItem> TForm1::StringGrid2CellMenu(int, int)
     else
         items.push_back({"&Ouvir", nullptr, false});
     items.push_back({"&Copiar", [this] { StringGrid2Copy(); },
-                     !harmony::SeventhChordText(*StringGrid2).empty(), QKeySequence::Copy});
+                     !harmony::SeventhChordText(*StringGrid2, RadioGroup1->ItemIndex()).empty(),
+                     QKeySequence::Copy});
     return items;
 }
 
@@ -187,7 +188,7 @@ void TForm1::StringGrid1Copy()
 
 void TForm1::StringGrid2Copy()
 {
-    const std::string text = harmony::SeventhChordText(*StringGrid2);
+    const std::string text = harmony::SeventhChordText(*StringGrid2, RadioGroup1->ItemIndex());
     if (!text.empty())
         QGuiApplication::clipboard()->setText(ToQString(text));
 }

@@ -1,12 +1,45 @@
 // The window on a system with no sound output at all: choosing a key shows the error
-// box that says so, and the window goes on working.
+// box that says so, hearing a chord from a grid's menu too, and the window goes on
+// working and closes cleanly (the sanitizers watch the menus' memory).
 
 #include "support/main_form_driver.h"
 
 #include <QDir>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QToolButton>
 
+#include <vector>
+
 using namespace testsupport;
+
+namespace {
+
+// Notes, as each message box comes on screen, whether a menu is still there.
+class MenuAtBoxShow : public QObject
+{
+public:
+    explicit MenuAtBoxShow(const QPointer<QMenu>& menu) : menu_(menu)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~MenuAtBoxShow() override { qApp->removeEventFilter(this); }
+    std::vector<bool> menuAlive;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched))
+            menuAlive.push_back(!menu_.isNull());
+        return false;
+    }
+
+private:
+    const QPointer<QMenu>& menu_;
+};
+
+} // namespace
 
 class NoOutputWindowTest : public QObject
 {
@@ -46,6 +79,48 @@ private slots:
             form->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(form.get()));
         }
+        form.reset();
+    }
+
+    // The menu has closed and gone before the box about its failed "Ouvir" is shown,
+    // by mouse and by keyboard, again and again.
+    void aFailingOuvirFromAMenuShowsTheBoxAfterTheMenuHasGone()
+    {
+        qputenv("PULSE_SERVER", "unix:/nonexistent/tonivel-no-sound-server");
+        QVERIFY(QDir::setCurrent(QStringLiteral(TONIVEL_PROGRAM_DIR)));
+        ErrorBoxAnswerer errors;
+        auto form = std::make_unique<TForm1>();
+        Form1 = form.get();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        PickKeyFromList(form->ComboBox1->findText(QStringLiteral("Dó Maior - Nenhuma Alteração")));
+        QVERIFY(WaitUntil([&] { return errors.Boxes().size() == 1; }));
+
+        for (const MenuBy how :
+             {MenuBy::RightButton, MenuBy::MenuKey, MenuBy::RightButton, MenuBy::ShiftF10}) {
+            form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form.get()));
+            errors.Forget();
+            QMenu* menu = OpenMenu(form->StringGrid1, how, 2, 1);
+            QVERIFY(menu);
+            QPointer<QMenu> shown = menu;
+            MenuAtBoxShow atBox(shown);
+            if (how == MenuBy::RightButton) {
+                QAction* hear = menu->actions()[0];
+                QCOMPARE(hear->text(), QStringLiteral("&Ouvir Ré Menor"));
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(hear).center());
+            } else {
+                QTest::keyClick(menu, Qt::Key_Return); // the first item is active
+            }
+            QVERIFY(WaitUntil([&] { return errors.Boxes().size() == 1; }));
+            QVERIFY2(errors.Boxes()[0].text.startsWith(
+                         QStringLiteral("Não foi possível tocar o trecho musical")),
+                     qPrintable(errors.Boxes()[0].text));
+            QCOMPARE(atBox.menuAlive, std::vector<bool>{false});
+            QVERIFY(!form->StringGrid1->OpenMenu());
+        }
+        QCOMPARE(ChordRowShown(), ChordRow(Key("Dó Maior - Nenhuma Alteração"), false));
+        form->close();
         form.reset();
     }
 };

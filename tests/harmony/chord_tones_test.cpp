@@ -168,9 +168,13 @@ TEST_F(ChordTonesTest, GridTextsAreTabSeparatedLines)
               "Si b Dim.\tDó b Maior\n");
 
     MemoryGrid seventhGrid(TransformationColCount, TransformationRowCount);
-    EXPECT_EQ(SeventhChordText(seventhGrid), "");
+    EXPECT_EQ(SeventhChordText(seventhGrid, 2), "");
     seventhGrid = SeventhGrid(16, 2, true);
-    EXPECT_EQ(SeventhChordText(seventhGrid), "V7 / vi\tMi #\tSol ##\tSi #\tRé #\n");
+    EXPECT_EQ(SeventhChordText(seventhGrid, 2),
+              "Dó # Maior - 7 Sustenidos\nV7 / vi\tMi #\tSol ##\tSi #\tRé #\n");
+    // Still showing after a key change that did not reach it: copied under no key.
+    KeyIndex = 15;
+    EXPECT_EQ(SeventhChordText(seventhGrid, 2), "V7 / vi\tMi #\tSol ##\tSi #\tRé #\n");
 }
 
 } // namespace

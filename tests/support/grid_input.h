@@ -7,8 +7,10 @@
 
 #include "controls/string_grid.h"
 
+#include <QMenu>
 #include <QPoint>
 #include <QTest>
+#include <QWindow>
 
 namespace testsupport {
 
@@ -35,6 +37,51 @@ inline void PressAndReleaseOn(TStringGrid* grid, QPoint pressCell, QPoint releas
     QTest::mouseMove(grid->viewport(), CellCentre(grid, releaseCell.x(), releaseCell.y()));
     QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {},
                         CellCentre(grid, releaseCell.x(), releaseCell.y()));
+}
+
+enum class MenuBy
+{
+    RightButton,
+    MenuKey,
+    ShiftF10
+};
+
+// Opens a grid's context menu for a cell: by the right button on it, or by the
+// keyboard for the current cell.
+inline QMenu* OpenMenu(TStringGrid* grid, MenuBy how, int col = 0, int row = 0)
+{
+    if (how == MenuBy::RightButton) {
+        ClickCell(grid, col, row, Qt::RightButton);
+    } else {
+        grid->setFocus();
+        if (how == MenuBy::MenuKey)
+            QTest::keyClick(grid, Qt::Key_Menu);
+        else
+            QTest::keyClick(grid, Qt::Key_F10, Qt::ShiftModifier);
+    }
+    QMenu* menu = nullptr;
+    (void)QTest::qWaitFor([&] {
+        menu = grid->OpenMenu();
+        return menu && menu->windowHandle() && menu->windowHandle()->isExposed();
+    });
+    return menu;
+}
+
+// Chooses a menu item with the keyboard, as a user without a mouse does: down from
+// the active item (a menu opened from the keyboard starts on its first enabled one).
+inline void ChooseByKeyboard(QMenu* menu, int item)
+{
+    QAction* target = menu->actions().value(item);
+    for (int step = 0; menu->activeAction() != target && step <= menu->actions().size(); ++step)
+        QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+}
+
+inline void CloseMenu(TStringGrid* grid)
+{
+    if (QMenu* menu = grid->OpenMenu())
+        QTest::keyClick(menu, Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([grid] { return !grid->OpenMenu(); }));
 }
 
 } // namespace testsupport

@@ -63,55 +63,12 @@ QString ToolTip(TStringGrid* grid, int col, int row)
     return grid->item(row, col)->data(Qt::ToolTipRole).toString();
 }
 
-enum class MenuBy
-{
-    RightButton,
-    MenuKey,
-    ShiftF10
-};
-
-// Opens a grid's context menu for a cell: by the right button on it, or by the
-// keyboard for the current cell.
-QMenu* OpenMenu(TStringGrid* grid, MenuBy how, int col = 0, int row = 0)
-{
-    if (how == MenuBy::RightButton) {
-        ClickCell(grid, col, row, Qt::RightButton);
-    } else {
-        grid->setFocus();
-        if (how == MenuBy::MenuKey)
-            QTest::keyClick(grid, Qt::Key_Menu);
-        else
-            QTest::keyClick(grid, Qt::Key_F10, Qt::ShiftModifier);
-    }
-    QMenu* menu = nullptr;
-    (void)QTest::qWaitFor([&] {
-        menu = grid->OpenMenu();
-        return menu && menu->windowHandle() && menu->windowHandle()->isExposed();
-    });
-    return menu;
-}
-
 QStringList Items(const QMenu* menu)
 {
     QStringList items;
     for (const QAction* action : menu->actions())
         items << action->text() + (action->isEnabled() ? "" : " (desativado)");
     return items;
-}
-
-// Chooses a menu item with the keyboard, as a user without a mouse does.
-void ChooseByKeyboard(QMenu* menu, int item)
-{
-    for (int i = 0; i <= item; ++i)
-        QTest::keyClick(menu, Qt::Key_Down);
-    QTest::keyClick(menu, Qt::Key_Return);
-}
-
-void CloseMenu(TStringGrid* grid)
-{
-    if (QMenu* menu = grid->OpenMenu())
-        QTest::keyClick(menu, Qt::Key_Escape);
-    QVERIFY(QTest::qWaitFor([grid] { return !grid->OpenMenu(); }));
 }
 
 } // namespace
@@ -343,6 +300,15 @@ private slots:
         QMenu* menu = OpenMenu(target, MenuBy(how), cell.x(), cell.y());
         QVERIFY(menu);
         QCOMPARE(Items(menu), items);
+        // From the keyboard the first enabled item is active, so Enter chooses it.
+        qsizetype firstEnabled = 0;
+        while (firstEnabled < items.size() && items[firstEnabled].endsWith(" (desativado)"))
+            ++firstEnabled;
+        const QAction* active = menu->activeAction();
+        if (MenuBy(how) == MenuBy::RightButton || firstEnabled == items.size())
+            QVERIFY(active == nullptr);
+        else
+            QCOMPARE(active, menu->actions()[firstEnabled]);
         CloseMenu(target);
         QVERIFY(Now() == before);
         QCOMPARE(form_->MediaPlayer1->Mode(),
@@ -412,7 +378,8 @@ private slots:
         ClickCell(form_->StringGrid2, 1, 0);
         form_->StringGrid2->setFocus();
         QTest::keyClick(form_->StringGrid2, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(clipboard->text(), QStringLiteral("V7 / IV\tLá b\tDó\tMi b\tSol b\n"));
+        QCOMPARE(clipboard->text(),
+                 QStringLiteral("Lá b Maior - 4 Bemóis\nV7 / IV\tLá b\tDó\tMi b\tSol b\n"));
     }
 };
 

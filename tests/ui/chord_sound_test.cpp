@@ -185,7 +185,8 @@ private slots:
         QCOMPARE(seen_.front().marker, QStringLiteral("Ré Maior"));
     }
 
-    // "Ouvir" on the seventh-chord grid plays the form showing without touching it.
+    // "Ouvir" on the seventh-chord grid plays the form showing without touching it; from
+    // the keyboard, the Menu key then Enter hears it.
     void hearingTheSeventhChordKeepsItsForm()
     {
         TypeKey(QStringLiteral("Dó M"));
@@ -199,7 +200,6 @@ private slots:
         QMenu* menu = form_->StringGrid2->OpenMenu();
         QCOMPARE(menu->actions()[0]->text(), QStringLiteral("&Ouvir V7 / ii"));
         const qint64 chosen = monitor_->Frames();
-        QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Return);
         QVERIFY2(monitor_->WaitForSound(SinkMonitor::AudibleAbove, chosen, 5000) >= 0,
                  "the chord is not heard");
