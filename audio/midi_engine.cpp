@@ -1,7 +1,7 @@
 #include "audio/midi_engine.h"
 
 #include "audio/engine_backend.h"
-#include "audio/midi_writer.h"
+#include "midi/midi_writer.h"
 
 #include <dlfcn.h>
 
@@ -12,6 +12,11 @@
 #include <system_error>
 
 namespace audio {
+
+using midi::CanonicalMidiBytes;
+using midi::CheckedMidiFile;
+using midi::MidiNote;
+using midi::MidiSummary;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/midi_file.h"
+#include "midi/midi_file.h"
 
 namespace audio {
 
@@ -119,7 +119,7 @@ public:
     void WatchOutput();
 
     // Makes the recording the one that Play starts, stopping what was playing.
-    void Load(CheckedMidiFile recording);
+    void Load(midi::CheckedMidiFile recording);
     // Stops what is playing and forgets the recording.
     void Unload();
     bool Loaded() const;
@@ -128,7 +128,7 @@ public:
     void Play();
     // Plays a short checked file from its beginning, stopping what was playing; the
     // loaded recording stays loaded. Throws MidiEngineError.
-    void PlayClip(const CheckedMidiFile& clip);
+    void PlayClip(const midi::CheckedMidiFile& clip);
     // Stops playback: the voices fade out within the next block the synthesizer renders
     // (64 frames, 1.5 ms) and all is silent from then on.
     void Stop();

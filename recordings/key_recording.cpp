@@ -1,8 +1,8 @@
 #include "recordings/key_recording.h"
 
-#include "audio/midi_file.h"
-#include "audio/midi_writer.h"
 #include "harmony/chord_tones.h"
+#include "midi/midi_file.h"
+#include "midi/midi_writer.h"
 #include "recordings/recording_names.h"
 
 #include <fstream>
@@ -61,14 +61,14 @@ const harmony::HarmonicColumn& ColumnAt(int column)
     throw std::logic_error("no chord grid column " + std::to_string(column));
 }
 
-void HeldChord(audio::MidiTrackWriter& track, const VoicedChord& chord, std::uint32_t start,
+void HeldChord(midi::MidiTrackWriter& track, const VoicedChord& chord, std::uint32_t start,
                std::uint32_t end)
 {
     for (int key : chord.keys)
         track.Note(start, end, Channel, key, ChordVelocity);
 }
 
-void BrokenThenHeld(audio::MidiTrackWriter& track, const VoicedChord& chord, std::uint32_t start)
+void BrokenThenHeld(midi::MidiTrackWriter& track, const VoicedChord& chord, std::uint32_t start)
 {
     const std::uint32_t end = start + RowChordLength - Gap;
     track.Note(start, end, Channel, chord.Bass(), BassVelocity);
@@ -78,7 +78,7 @@ void BrokenThenHeld(audio::MidiTrackWriter& track, const VoicedChord& chord, std
     HeldChord(track, chord, start + 3 * Eighth, end);
 }
 
-void HeldOverBass(audio::MidiTrackWriter& track, const VoicedChord& chord, std::uint32_t start,
+void HeldOverBass(midi::MidiTrackWriter& track, const VoicedChord& chord, std::uint32_t start,
                   std::uint32_t length)
 {
     const std::uint32_t end = start + length - Gap;
@@ -165,10 +165,10 @@ std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::Ha
     if (harmony::NoteNames[0].empty())
         throw std::logic_error("ComposeKeyRecording: the note names are not filled");
 
-    audio::MidiFileWriter file(TicksPerQuarter);
-    audio::MidiTrackWriter& conductor = file.AddTrack();
+    midi::MidiFileWriter file(TicksPerQuarter);
+    midi::MidiTrackWriter& conductor = file.AddTrack();
     conductor.Tempo(0, Tempo);
-    audio::MidiTrackWriter& piano = file.AddTrack();
+    midi::MidiTrackWriter& piano = file.AddTrack();
     piano.ProgramChange(0, Channel, AcousticGrandPiano);
 
     std::uint32_t tick = 0;
@@ -206,10 +206,10 @@ std::vector<int> VoiceTones(const std::vector<int>& notePositions)
 std::vector<std::uint8_t> ComposeChordClip(const std::vector<int>& notePositions)
 {
     const std::vector<int> keys = VoiceTones(notePositions);
-    audio::MidiFileWriter file(TicksPerQuarter);
-    audio::MidiTrackWriter& conductor = file.AddTrack();
+    midi::MidiFileWriter file(TicksPerQuarter);
+    midi::MidiTrackWriter& conductor = file.AddTrack();
     conductor.Tempo(0, Tempo);
-    audio::MidiTrackWriter& piano = file.AddTrack();
+    midi::MidiTrackWriter& piano = file.AddTrack();
     piano.ProgramChange(0, Channel, AcousticGrandPiano);
 
     // As a chord of the row sounds: the tones broken an eighth each from the root up,
@@ -232,7 +232,7 @@ std::vector<std::filesystem::path> WriteKeyRecordings(const std::filesystem::pat
         for (const auto view :
              {harmony::HarmonicView::Diatonic, harmony::HarmonicView::SecondaryDominants}) {
             const std::vector<std::uint8_t> bytes = ComposeKeyRecording(key, view);
-            audio::CheckMidi(bytes);
+            midi::CheckMidi(bytes);
             const auto path = folder / recordings::KeyRecordingFileName(key, view);
             WriteFile(path, bytes);
             written.push_back(path);

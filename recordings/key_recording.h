@@ -66,7 +66,7 @@ std::vector<std::uint8_t> ComposeChordClip(const std::vector<int>& notePositions
 
 // Writes the thirty recordings, named as the program opens them, into folder (created
 // if missing) and returns their paths; fills NoteNames for their chord names. Each is checked by
-// the strict MIDI reader first. Throws std::runtime_error or audio::MidiFileError.
+// the strict MIDI reader first. Throws std::runtime_error or midi::MidiFileError.
 std::vector<std::filesystem::path> WriteKeyRecordings(const std::filesystem::path& folder);
 
 } // namespace recordings

@@ -1,7 +1,7 @@
 #include "audio/midi_engine.h"
-#include "midi_test_bytes.h"
-#include "playback_support.h"
 #include "recordings/recording_names.h"
+#include "support/midi_test_bytes.h"
+#include "support/playback_support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 
 using namespace audio;
+using namespace midi;
 using namespace playback;
 using recordings::KeyRecordingFileName;
 

@@ -1,5 +1,5 @@
-#include "audio/midi_file.h"
-#include "audio/midi_test_bytes.h"
+#include "midi/midi_file.h"
+#include "support/midi_test_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-using namespace audio;
+using namespace midi;
 using namespace testdata;
 
 namespace {

@@ -1,4 +1,4 @@
-#include "audio/media_player.h"
+#include "player/media_player.h"
 
 #include "controls/application.h"
 
@@ -10,7 +10,17 @@
 #include <filesystem>
 #include <string>
 
-namespace audio {
+namespace player {
+
+using audio::EngineFault;
+using audio::MidiEngine;
+using audio::MidiEngineError;
+using midi::CheckedMidiFile;
+using midi::CheckMidi;
+using midi::LoadMidiFile;
+using midi::MidiFault;
+using midi::MidiFileError;
+using midi::MidiMarker;
 
 namespace {
 
@@ -281,4 +291,4 @@ void TMediaPlayer::CheckPlayback()
     }
 }
 
-} // namespace audio
+} // namespace player

@@ -1,13 +1,13 @@
-#include "audio/midi_writer.h"
+#include "midi/midi_writer.h"
 
-#include "audio/midi_file.h"
-#include "audio/midi_format.h"
+#include "midi/midi_file.h"
+#include "midi/midi_format.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-namespace audio {
+namespace midi {
 
 namespace {
 
@@ -204,9 +204,9 @@ std::vector<std::uint8_t> MidiFileWriter::Bytes(int format) const
     return out;
 }
 
-} // namespace audio
+} // namespace midi
 
-namespace audio {
+namespace midi {
 
 std::vector<std::uint8_t> CanonicalMidiBytes(const MidiSummary& summary)
 {
@@ -227,4 +227,4 @@ std::vector<std::uint8_t> CanonicalMidiBytes(const MidiSummary& summary)
     return writer.Bytes(0);
 }
 
-} // namespace audio
+} // namespace midi

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace audio::smf {
+namespace midi::smf {
 
 inline constexpr std::uint8_t MetaEvent = 0xFF;
 inline constexpr std::uint8_t MetaTrackName = 0x03;
@@ -21,4 +21,4 @@ inline constexpr std::uint32_t MaxTempo = 0xFFFFFF;
 // The largest variable-length quantity (four bytes of seven bits).
 inline constexpr std::uint32_t MaxVarLen = 0x0FFFFFFF;
 
-} // namespace audio::smf
+} // namespace midi::smf

@@ -1,6 +1,6 @@
-#include "audio/midi_file.h"
+#include "midi/midi_file.h"
 
-#include "audio/midi_format.h"
+#include "midi/midi_format.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,7 @@
 #include <system_error>
 #include <unordered_map>
 
-namespace audio {
+namespace midi {
 
 namespace {
 
@@ -509,4 +509,4 @@ CheckedMidiFile LoadMidiFile(const std::filesystem::path& path)
     return result;
 }
 
-} // namespace audio
+} // namespace midi

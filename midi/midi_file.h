@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "audio/midi_format.h"
+#include "midi/midi_format.h"
 
-namespace audio {
+namespace midi {
 
 // Files larger than this are refused before they are read.
 inline constexpr std::size_t MaxMidiFileSize = 4 * 1024 * 1024;
@@ -121,4 +121,4 @@ struct CheckedMidiFile
 // Throws MidiFileError.
 CheckedMidiFile LoadMidiFile(const std::filesystem::path& path);
 
-} // namespace audio
+} // namespace midi
