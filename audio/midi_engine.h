@@ -22,14 +22,16 @@ enum class EngineFault
 };
 
 // What went wrong in the engine. what() is a short Portuguese reason for the caller
-// to put in its message.
-class MidiEngineError : public std::runtime_error
+// to put in its message. Thrown in the synthesizer's module and caught in the program:
+// its type information is exported from both (engine_error.cpp holds its key function).
+class __attribute__((visibility("default"))) MidiEngineError : public std::runtime_error
 {
 public:
     MidiEngineError(EngineFault fault, const std::string& reason)
         : std::runtime_error(reason), fault_(fault)
     {
     }
+    ~MidiEngineError() override;
     EngineFault Fault() const { return fault_; }
 
 private:
