@@ -6,6 +6,7 @@
 #include "recordings/recording_names.h"
 
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -35,10 +36,6 @@ constexpr std::uint32_t ClipLength = 4 * TicksPerQuarter;
 constexpr int BrokenVelocity = 84;
 constexpr int ChordVelocity = 76;
 constexpr int BassVelocity = 72;
-
-// Lowest and highest root of a voiced chord: G3 and F#4.
-constexpr int LowestRoot = 55;
-constexpr int HighestRoot = 66;
 
 // Secondary dominants and their chords, by grid column.
 struct Resolution
@@ -105,36 +102,16 @@ void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 
 } // namespace
 
-int PitchClass(int notePosition)
-{
-    return ((7 * (notePosition - 9)) % 12 + 12) % 12;
-}
-
-std::array<int, 3> TriadOf(std::string_view suffix)
-{
-    if (suffix == " Maior")
-        return {0, 4, 7};
-    if (suffix == " Menor")
-        return {0, 3, 7};
-    if (suffix == " Dim.")
-        return {0, 3, 6};
-    throw std::invalid_argument("no triad for the chord suffix \"" + std::string(suffix) + "\"");
-}
-
-int RootKey(int notePosition)
-{
-    static_assert(HighestRoot - LowestRoot == 11);
-    return LowestRoot + (PitchClass(notePosition) - LowestRoot % 12 + 12) % 12;
-}
-
 VoicedChord VoiceColumn(std::int32_t keyIndex, const harmony::HarmonicColumn& column,
                         harmony::HarmonicView view)
 {
-    const int root = RootKey(keyIndex + column.root);
-    const std::array<int, 3> triad = TriadOf(column.Suffix(view));
-    return {column.column,
-            harmony::HarmonicChord(keyIndex, column.column, view)->name,
-            {root + triad[0], root + triad[1], root + triad[2]}};
+    const std::optional<harmony::ChordTones> chord =
+        harmony::HarmonicChord(keyIndex, column.column, view);
+    if (!chord || chord->positions.size() != 3)
+        throw std::logic_error("VoiceColumn: the grid shows no triad in column " +
+                               std::to_string(column.column));
+    const std::vector<int> keys = VoiceTones(chord->positions);
+    return {column.column, chord->name, {keys[0], keys[1], keys[2]}};
 }
 
 std::vector<VoicedChord> RowChords(std::int32_t keyIndex, harmony::HarmonicView view)
@@ -190,17 +167,6 @@ std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::Ha
         }
     }
     return file.Bytes();
-}
-
-std::vector<int> VoiceTones(const std::vector<int>& notePositions)
-{
-    if (notePositions.empty())
-        throw std::invalid_argument("VoiceTones: a chord needs at least its root");
-    const int root = RootKey(notePositions.front());
-    std::vector<int> keys;
-    for (int position : notePositions)
-        keys.push_back(root + (PitchClass(position) - PitchClass(notePositions.front()) + 12) % 12);
-    return keys;
 }
 
 std::vector<std::uint8_t> ComposeChordClip(const std::vector<int>& notePositions)
