@@ -211,7 +211,6 @@ void TMediaPlayer::PlayClip(std::vector<std::uint8_t> midiFileBytes)
         throw EMCIDeviceError(
             "Não foi possível tocar o trecho musical: " + WithoutFinalStop(error.what()) + ".");
     }
-    clip.bytes = std::move(midiFileBytes);
     // The recording stops here whatever happens next: it stays open, rewound.
     if (state_ == State::Playing) {
         if (engine_) {

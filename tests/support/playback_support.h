@@ -52,7 +52,6 @@ inline midi::CheckedMidiFile Checked(std::vector<std::uint8_t> bytes)
 {
     midi::CheckedMidiFile file;
     file.summary = midi::CheckMidi(bytes);
-    file.bytes = std::move(bytes);
     return file;
 }
 
