@@ -2,7 +2,6 @@
 
 #include "harmony/harmonic_field.h"
 #include "harmony/notes.h"
-#include "ui/version.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -71,7 +70,7 @@ private slots:
 
     void startsWithTheDiatonicHeaderAndNothingChosen()
     {
-        QCOMPARE(form_->Caption(), "Tonivel - Versão " + std::string(ui::Version));
+        QCOMPARE(form_->Caption(), std::string("Tonivel - Versão 1.0"));
         QCOMPARE(form_->size(), QSize(981, 277));
         QCOMPARE(QApplication::focusWidget(), form_->StringGrid1);
         QCOMPARE(CurrentCell(form_->StringGrid1), QPoint(0, 1));
