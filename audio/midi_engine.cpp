@@ -1,9 +1,8 @@
 #include "audio/midi_engine.h"
 
 #include "audio/engine_backend.h"
-#include "audio/midi_writer.h"
-
-#include <dlfcn.h>
+#include "audio/engine_module.h"
+#include "midi/midi_writer.h"
 
 #include <algorithm>
 #include <mutex>
@@ -13,55 +12,12 @@
 
 namespace audio {
 
+using midi::CanonicalMidiBytes;
+using midi::CheckedMidiFile;
+using midi::MidiNote;
+using midi::MidiSummary;
+
 namespace {
-
-// The module is looked for beside the program (as built), in the program's folder of
-// the library directory (as installed), then in the build's program folder, for the
-// test programs and the benchmark, which are built elsewhere.
-constexpr const char* ModuleFileName = TONIVEL_AUDIO_MODULE_FILE;
-constexpr const char* ModuleInstallDir = TONIVEL_AUDIO_MODULE_INSTALL_DIR; // from the program
-constexpr const char* ModuleBuildDir = TONIVEL_AUDIO_MODULE_BUILD_DIR;
-
-const EngineBackendEntry& Backend()
-{
-    static std::mutex mutex;
-    static const EngineBackendEntry* entry = nullptr;
-    std::lock_guard lock(mutex);
-    if (entry != nullptr) {
-        return *entry;
-    }
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    std::vector<std::string> candidates;
-    if (!error) {
-        candidates.push_back((program.parent_path() / ModuleFileName).string());
-        candidates.push_back((program.parent_path() / ModuleInstallDir / ModuleFileName)
-                                 .lexically_normal()
-                                 .string());
-    }
-    candidates.push_back((std::filesystem::path(ModuleBuildDir) / ModuleFileName).string());
-    std::string firstError;
-    for (const std::string& candidate : candidates) {
-        // Never closed: a driver stuck on a frozen sound server may still run its code.
-        void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            if (firstError.empty()) {
-                firstError = dlerror();
-            }
-            continue;
-        }
-        using EntryFunction = const EngineBackendEntry* (*)();
-        auto function = reinterpret_cast<EntryFunction>(dlsym(handle, TONIVEL_AUDIO_BACKEND_ENTRY));
-        if (function != nullptr) {
-            entry = function();
-            return *entry;
-        }
-    }
-    throw MidiEngineError(EngineFault::NoModule,
-                          std::string("o módulo de som ") + ModuleFileName +
-                              " não foi encontrado junto ao programa; reinstale o programa (" +
-                              firstError + ")");
-}
 
 long long LastNoteEnd(const MidiSummary& summary)
 {
@@ -87,7 +43,7 @@ const std::vector<std::filesystem::path>& StandardSoundfonts()
 
 std::vector<std::string> AudioDriverOrder()
 {
-    return Backend().driverOrder();
+    return LoadEngineModule().driverOrder();
 }
 
 struct MidiEngine::Impl
@@ -105,7 +61,7 @@ MidiEngine::MidiEngine(const EngineOptions& options) : impl_(std::make_unique<Im
 {
     impl_->output = options.output;
     impl_->sampleRate = options.sampleRate;
-    impl_->backend.reset(Backend().create(options));
+    impl_->backend.reset(LoadEngineModule().create(options));
 }
 
 MidiEngine::~MidiEngine() = default;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/midi_file.h"
+#include "midi/midi_file.h"
 
 namespace audio {
 
@@ -22,14 +22,16 @@ enum class EngineFault
 };
 
 // What went wrong in the engine. what() is a short Portuguese reason for the caller
-// to put in its message.
-class MidiEngineError : public std::runtime_error
+// to put in its message. Thrown in the synthesizer's module and caught in the program:
+// its type information is exported from both (engine_error.cpp holds its key function).
+class __attribute__((visibility("default"))) MidiEngineError : public std::runtime_error
 {
 public:
     MidiEngineError(EngineFault fault, const std::string& reason)
         : std::runtime_error(reason), fault_(fault)
     {
     }
+    ~MidiEngineError() override;
     EngineFault Fault() const { return fault_; }
 
 private:
@@ -119,7 +121,7 @@ public:
     void WatchOutput();
 
     // Makes the recording the one that Play starts, stopping what was playing.
-    void Load(CheckedMidiFile recording);
+    void Load(midi::CheckedMidiFile recording);
     // Stops what is playing and forgets the recording.
     void Unload();
     bool Loaded() const;
@@ -128,7 +130,7 @@ public:
     void Play();
     // Plays a short checked file from its beginning, stopping what was playing; the
     // loaded recording stays loaded. Throws MidiEngineError.
-    void PlayClip(const CheckedMidiFile& clip);
+    void PlayClip(const midi::CheckedMidiFile& clip);
     // Stops playback: the voices fade out within the next block the synthesizer renders
     // (64 frames, 1.5 ms) and all is silent from then on.
     void Stop();

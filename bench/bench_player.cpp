@@ -9,8 +9,8 @@
 //   tonivel_bench startup N PROGRAM...          exec to window mapped on $DISPLAY, the
 //                                               programs taken in turn, N rounds
 
-#include "audio/media_player.h"
-#include "audio/midi_writer.h"
+#include "midi/midi_writer.h"
+#include "player/media_player.h"
 #include "recordings/recording_names.h"
 
 #include <xcb/xcb.h>
@@ -48,7 +48,7 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using audio::TMediaPlayer;
+using player::TMediaPlayer;
 
 double Milliseconds(Clock::duration duration)
 {
@@ -292,8 +292,8 @@ private:
 // A recording of sixteen chords of half a second, each named by a marker.
 std::string WriteMarkedRecording()
 {
-    audio::MidiFileWriter writer(480);
-    audio::MidiTrackWriter& track = writer.AddTrack();
+    midi::MidiFileWriter writer(480);
+    midi::MidiTrackWriter& track = writer.AddTrack();
     track.Tempo(0, 500000);
     for (int chord = 0; chord < 16; ++chord) {
         const auto tick = static_cast<std::uint32_t>(chord * 480);
@@ -313,8 +313,8 @@ std::string WriteMarkedRecording()
 // A chord as the window's "Ouvir" would make it.
 std::vector<std::uint8_t> ChordClip()
 {
-    audio::MidiFileWriter writer(480);
-    audio::MidiTrackWriter& track = writer.AddTrack();
+    midi::MidiFileWriter writer(480);
+    midi::MidiTrackWriter& track = writer.AddTrack();
     track.Tempo(0, 500000);
     for (int key : {50, 62, 65, 69}) {
         track.Note(0, 1920, 0, key, 90);
@@ -456,7 +456,7 @@ int OfflineRender(const char* file)
     audio::EngineOptions options;
     options.output = audio::EngineOutput::Offline;
     audio::MidiEngine engine(options);
-    engine.Load(audio::LoadMidiFile(file));
+    engine.Load(midi::LoadMidiFile(file));
     engine.Play();
     std::vector<float> left(4096), right(4096);
     double seconds = 0;
@@ -611,7 +611,7 @@ int Report(const char* self, int runs, int fullPlays)
         // 9. From a marker's time in the file (counted from the first sound rendered) to
         // OnMarker on this thread, over a whole recording.
         const std::string marked = WriteMarkedRecording();
-        const audio::MidiSummary summary = audio::LoadMidiFile(marked).summary;
+        const midi::MidiSummary summary = midi::LoadMidiFile(marked).summary;
         std::vector<Clock::time_point> raised;
         player.OnMarker = [&](const QString& text) {
             if (!text.isEmpty()) {

@@ -3,8 +3,8 @@
 // a sanitizer report) is a fault in the reader. A file it accepts must also come back
 // from the canonical file the synthesizer is given, with the same note events, tempos
 // and markers: what the reader accepts is what plays.
-#include "audio/midi_file.h"
-#include "audio/midi_writer.h"
+#include "midi/midi_file.h"
+#include "midi/midi_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -19,10 +19,10 @@ namespace {
 // The note-on and note-off events of a summary, in one order. What sounds is these
 // events at their ticks: when one key of one channel overlaps itself in several tracks,
 // the notes pair up one way per track and another way once the tracks are one.
-std::vector<std::array<std::uint32_t, 4>> NoteEvents(const std::vector<audio::MidiNote>& notes)
+std::vector<std::array<std::uint32_t, 4>> NoteEvents(const std::vector<midi::MidiNote>& notes)
 {
     std::vector<std::array<std::uint32_t, 4>> events;
-    for (const audio::MidiNote& n : notes) {
+    for (const midi::MidiNote& n : notes) {
         events.push_back({n.startTick, n.channel, n.key, n.velocity});
         events.push_back({n.endTick, n.channel, n.key, 0x100}); // after every note-on
     }
@@ -34,17 +34,17 @@ std::vector<std::array<std::uint32_t, 4>> NoteEvents(const std::vector<audio::Mi
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    audio::MidiSummary summary;
+    midi::MidiSummary summary;
     try {
-        summary = audio::CheckMidi(std::span(data, size));
-    } catch (const audio::MidiFileError&) {
+        summary = midi::CheckMidi(std::span(data, size));
+    } catch (const midi::MidiFileError&) {
         return 0;
     }
-    std::erase_if(summary.notes, [](const audio::MidiNote& n) { return n.endTick == n.startTick; });
+    std::erase_if(summary.notes, [](const midi::MidiNote& n) { return n.endTick == n.startTick; });
     if (summary.notes.empty()) {
         return 0; // a file of notes without length writes a file the reader refuses
     }
-    const audio::MidiSummary again = audio::CheckMidi(audio::CanonicalMidiBytes(summary));
+    const midi::MidiSummary again = midi::CheckMidi(midi::CanonicalMidiBytes(summary));
     bool same = NoteEvents(again.notes) == NoteEvents(summary.notes) &&
                 again.lengthTicks == summary.lengthTicks &&
                 again.tempoChanges.size() == summary.tempoChanges.size() &&

@@ -1,7 +1,7 @@
 // Replays the fuzzer's committed inputs through the MIDI reader in the ordinary test
 // build: the hand-made seeds must be read as valid files, and every input that once
 // made the reader fail must now be summarised or refused with MidiFileError.
-#include "audio/midi_file.h"
+#include "midi/midi_file.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +39,9 @@ TEST(MidiFuzzReplay, SeedCorpusIsValidMidi)
         SCOPED_TRACE(seed.filename().string());
         const auto bytes = ReadBytes(seed);
         try {
-            const audio::MidiSummary summary = audio::CheckMidi(bytes);
+            const midi::MidiSummary summary = midi::CheckMidi(bytes);
             EXPECT_FALSE(summary.notes.empty());
-        } catch (const audio::MidiFileError& e) {
+        } catch (const midi::MidiFileError& e) {
             ADD_FAILURE() << "refused: " << e.what();
         }
     }
@@ -53,8 +53,8 @@ TEST(MidiFuzzReplay, RegressionsAreReadOrRefusedCleanly)
         SCOPED_TRACE(input.filename().string());
         const auto bytes = ReadBytes(input);
         try {
-            (void)audio::CheckMidi(bytes);
-        } catch (const audio::MidiFileError&) {
+            (void)midi::CheckMidi(bytes);
+        } catch (const midi::MidiFileError&) {
         }
     }
 }

@@ -1,11 +1,12 @@
 #include "recordings/key_recording.h"
 
-#include "audio/midi_file.h"
-#include "audio/midi_writer.h"
 #include "harmony/chord_tones.h"
+#include "midi/midi_file.h"
+#include "midi/midi_writer.h"
 #include "recordings/recording_names.h"
 
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -36,10 +37,6 @@ constexpr int BrokenVelocity = 84;
 constexpr int ChordVelocity = 76;
 constexpr int BassVelocity = 72;
 
-// Lowest and highest root of a voiced chord: G3 and F#4.
-constexpr int LowestRoot = 55;
-constexpr int HighestRoot = 66;
-
 // Secondary dominants and their chords, by grid column.
 struct Resolution
 {
@@ -61,14 +58,14 @@ const harmony::HarmonicColumn& ColumnAt(int column)
     throw std::logic_error("no chord grid column " + std::to_string(column));
 }
 
-void HeldChord(audio::MidiTrackWriter& track, const VoicedChord& chord, std::uint32_t start,
+void HeldChord(midi::MidiTrackWriter& track, const VoicedChord& chord, std::uint32_t start,
                std::uint32_t end)
 {
     for (int key : chord.keys)
         track.Note(start, end, Channel, key, ChordVelocity);
 }
 
-void BrokenThenHeld(audio::MidiTrackWriter& track, const VoicedChord& chord, std::uint32_t start)
+void BrokenThenHeld(midi::MidiTrackWriter& track, const VoicedChord& chord, std::uint32_t start)
 {
     const std::uint32_t end = start + RowChordLength - Gap;
     track.Note(start, end, Channel, chord.Bass(), BassVelocity);
@@ -78,7 +75,7 @@ void BrokenThenHeld(audio::MidiTrackWriter& track, const VoicedChord& chord, std
     HeldChord(track, chord, start + 3 * Eighth, end);
 }
 
-void HeldOverBass(audio::MidiTrackWriter& track, const VoicedChord& chord, std::uint32_t start,
+void HeldOverBass(midi::MidiTrackWriter& track, const VoicedChord& chord, std::uint32_t start,
                   std::uint32_t length)
 {
     const std::uint32_t end = start + length - Gap;
@@ -105,36 +102,16 @@ void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 
 } // namespace
 
-int PitchClass(int notePosition)
-{
-    return ((7 * (notePosition - 9)) % 12 + 12) % 12;
-}
-
-std::array<int, 3> TriadOf(std::string_view suffix)
-{
-    if (suffix == " Maior")
-        return {0, 4, 7};
-    if (suffix == " Menor")
-        return {0, 3, 7};
-    if (suffix == " Dim.")
-        return {0, 3, 6};
-    throw std::invalid_argument("no triad for the chord suffix \"" + std::string(suffix) + "\"");
-}
-
-int RootKey(int notePosition)
-{
-    static_assert(HighestRoot - LowestRoot == 11);
-    return LowestRoot + (PitchClass(notePosition) - LowestRoot % 12 + 12) % 12;
-}
-
 VoicedChord VoiceColumn(std::int32_t keyIndex, const harmony::HarmonicColumn& column,
                         harmony::HarmonicView view)
 {
-    const int root = RootKey(keyIndex + column.root);
-    const std::array<int, 3> triad = TriadOf(column.Suffix(view));
-    return {column.column,
-            harmony::HarmonicChord(keyIndex, column.column, view)->name,
-            {root + triad[0], root + triad[1], root + triad[2]}};
+    const std::optional<harmony::ChordTones> chord =
+        harmony::HarmonicChord(keyIndex, column.column, view);
+    if (!chord || chord->positions.size() != 3)
+        throw std::logic_error("VoiceColumn: the grid shows no triad in column " +
+                               std::to_string(column.column));
+    const std::vector<int> keys = VoiceTones(chord->positions);
+    return {column.column, chord->name, {keys[0], keys[1], keys[2]}};
 }
 
 std::vector<VoicedChord> RowChords(std::int32_t keyIndex, harmony::HarmonicView view)
@@ -165,10 +142,10 @@ std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::Ha
     if (harmony::NoteNames[0].empty())
         throw std::logic_error("ComposeKeyRecording: the note names are not filled");
 
-    audio::MidiFileWriter file(TicksPerQuarter);
-    audio::MidiTrackWriter& conductor = file.AddTrack();
+    midi::MidiFileWriter file(TicksPerQuarter);
+    midi::MidiTrackWriter& conductor = file.AddTrack();
     conductor.Tempo(0, Tempo);
-    audio::MidiTrackWriter& piano = file.AddTrack();
+    midi::MidiTrackWriter& piano = file.AddTrack();
     piano.ProgramChange(0, Channel, AcousticGrandPiano);
 
     std::uint32_t tick = 0;
@@ -192,24 +169,13 @@ std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::Ha
     return file.Bytes();
 }
 
-std::vector<int> VoiceTones(const std::vector<int>& notePositions)
-{
-    if (notePositions.empty())
-        throw std::invalid_argument("VoiceTones: a chord needs at least its root");
-    const int root = RootKey(notePositions.front());
-    std::vector<int> keys;
-    for (int position : notePositions)
-        keys.push_back(root + (PitchClass(position) - PitchClass(notePositions.front()) + 12) % 12);
-    return keys;
-}
-
 std::vector<std::uint8_t> ComposeChordClip(const std::vector<int>& notePositions)
 {
     const std::vector<int> keys = VoiceTones(notePositions);
-    audio::MidiFileWriter file(TicksPerQuarter);
-    audio::MidiTrackWriter& conductor = file.AddTrack();
+    midi::MidiFileWriter file(TicksPerQuarter);
+    midi::MidiTrackWriter& conductor = file.AddTrack();
     conductor.Tempo(0, Tempo);
-    audio::MidiTrackWriter& piano = file.AddTrack();
+    midi::MidiTrackWriter& piano = file.AddTrack();
     piano.ProgramChange(0, Channel, AcousticGrandPiano);
 
     // As a chord of the row sounds: the tones broken an eighth each from the root up,
@@ -232,7 +198,7 @@ std::vector<std::filesystem::path> WriteKeyRecordings(const std::filesystem::pat
         for (const auto view :
              {harmony::HarmonicView::Diatonic, harmony::HarmonicView::SecondaryDominants}) {
             const std::vector<std::uint8_t> bytes = ComposeKeyRecording(key, view);
-            audio::CheckMidi(bytes);
+            midi::CheckMidi(bytes);
             const auto path = folder / recordings::KeyRecordingFileName(key, view);
             WriteFile(path, bytes);
             written.push_back(path);

@@ -1,29 +1,18 @@
 #pragma once
 
 #include "harmony/harmonic_field.h"
+#include "recordings/voicing.h"
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace recordings {
 
-// Pitch class (Dó = 0) of a NoteNames position: a position up is a fifth up, so
-// enharmonic spellings sound alike ("Dó b" sounds as Si).
-int PitchClass(int notePosition);
-
-// The MIDI key a chord's root sounds on: the position's pitch class between G3 (55)
-// and F#4 (66).
-int RootKey(int notePosition);
-
-// Semitones above the root of the triad that a chord suffix of the grid names
-// (" Maior", " Menor", " Dim."). Any other suffix throws std::invalid_argument.
-std::array<int, 3> TriadOf(std::string_view suffix);
-
-// A triad in root position, close voicing, its root between G3 (55) and F#4 (66).
+// A chord of the grid as the recordings sound it: voiced by VoiceTones, a triad in root
+// position, close voicing.
 struct VoicedChord
 {
     int column;                               // the chord grid column it comes from
@@ -32,9 +21,8 @@ struct VoicedChord
     int Bass() const { return keys[0] - 12; } // the root an octave below
 };
 
-// The chord in a grid column, for a key and view, exactly as the grid names it:
-// the root NoteNames[keyIndex + column.root], the quality from the column's suffix.
-// Needs NoteNames filled.
+// The chord in a grid column, for a key and view, exactly as the grid names it
+// (harmony::HarmonicChord), voiced by VoiceTones. Needs NoteNames filled.
 VoicedChord VoiceColumn(std::int32_t keyIndex, const harmony::HarmonicColumn& column,
                         harmony::HarmonicView view);
 
@@ -53,12 +41,6 @@ std::vector<VoicedChord> DominantResolutions(std::int32_t keyIndex);
 // show which chord sounds. Needs NoteNames filled (std::logic_error otherwise).
 std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::HarmonicView view);
 
-// A chord given by its tones' NoteNames positions, root first, voiced as the
-// recordings voice their chords: the root between G3 and F#4, each other tone the
-// nearest above it (close voicing in root position). MIDI key numbers, in order.
-// No tones throws std::invalid_argument.
-std::vector<int> VoiceTones(const std::vector<int>& notePositions);
-
 // One chord alone as the bytes of a Standard MIDI File of about two seconds: its tones
 // broken from the root up, an eighth each, then held together, over the root an
 // octave below, voiced by VoiceTones; piano at 120 bpm like the recordings.
@@ -66,7 +48,7 @@ std::vector<std::uint8_t> ComposeChordClip(const std::vector<int>& notePositions
 
 // Writes the thirty recordings, named as the program opens them, into folder (created
 // if missing) and returns their paths; fills NoteNames for their chord names. Each is checked by
-// the strict MIDI reader first. Throws std::runtime_error or audio::MidiFileError.
+// the strict MIDI reader first. Throws std::runtime_error or midi::MidiFileError.
 std::vector<std::filesystem::path> WriteKeyRecordings(const std::filesystem::path& folder);
 
 } // namespace recordings

@@ -45,7 +45,7 @@ TForm1::TForm1()
         ComboBox1->AddItem(key.listText);
     ComboBox1->SetText("Armadura");
 
-    MediaPlayer1 = new audio::TMediaPlayer(this);
+    MediaPlayer1 = new player::TMediaPlayer(this);
     MediaPlayer1->setGeometry(280, 8, 29, 30);
 
     Label1 = new TLabel(this, 712, 232,

@@ -6,8 +6,8 @@
 #include "controls/radio_group.h"
 #include "controls/string_grid.h"
 
-#include "audio/media_player.h"
 #include "harmony/chord_tones.h"
+#include "player/media_player.h"
 
 #include <vector>
 
@@ -22,7 +22,7 @@ public:
     // The controls, owned by the window.
     TStringGrid* StringGrid1;
     TComboBox* ComboBox1;
-    audio::TMediaPlayer* MediaPlayer1;
+    player::TMediaPlayer* MediaPlayer1;
     TLabel* Label1;
     TLabel* Label2;
     TLabel* Label3;

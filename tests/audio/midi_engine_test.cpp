@@ -1,16 +1,20 @@
 #include "audio/midi_engine.h"
-#include "midi_test_bytes.h"
-#include "playback_support.h"
 #include "recordings/recording_names.h"
+#include "support/midi_test_bytes.h"
+#include "support/playback_support.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <typeinfo>
 
 using namespace audio;
+using namespace midi;
 using namespace playback;
 using recordings::KeyRecordingFileName;
 
@@ -215,6 +219,19 @@ TEST(MidiEngineStart, WithoutAnAudioOutputSaysSoWhenOpeningItOrPlaying)
         EXPECT_FALSE(engine.OutputOpen());
         EXPECT_FALSE(engine.Playing());
     }
+}
+
+// The engine's errors are thrown in the synthesizer's module and caught in the program:
+// the module exports the error's type information, so that the two agree on it.
+TEST(MidiEngineStart, TheModuleExportsTheTypeOfTheErrorItThrows)
+{
+    AudioDriverOrder(); // loads the module the build gave this test program
+    void* module = dlopen(TONIVEL_AUDIO_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr) << "not the module of the build: " << TONIVEL_AUDIO_MODULE_PATH;
+    const void* type = dlsym(module, "_ZTIN5audio15MidiEngineErrorE");
+    dlclose(module);
+    ASSERT_NE(type, nullptr) << "the module keeps audio::MidiEngineError's type to itself";
+    EXPECT_EQ(*static_cast<const std::type_info*>(type), typeid(MidiEngineError));
 }
 
 TEST(MidiEngineStart, TriesPulseaudioThenAlsaAndNeverAFile)

@@ -40,7 +40,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <vector>
 
 using namespace testsupport;
-using audio::TMediaPlayer;
+using player::TMediaPlayer;
 
 namespace {
 

@@ -24,7 +24,7 @@ void Expect(bool condition, const char* what)
 
 void Session()
 {
-    using audio::TMediaPlayer;
+    using player::TMediaPlayer;
     Expect(QTest::qWaitForWindowActive(Form1), "the window becomes active");
     testsupport::TypeKey(QStringLiteral("Ré"));
     Expect(Form1->MediaPlayer1->Mode() == TMediaPlayer::State::Open, "the key's recording opens");

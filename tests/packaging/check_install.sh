@@ -3,8 +3,10 @@
 # expected files, that the desktop entry's Path= (moved to the staging prefix) is the
 # folder of the thirty recordings, that the installed program starts there, and that,
 # started there on a virtual X server, it opens the recording of a key typed into its
-# key list (and, started in an empty folder, shows its error box instead).
-# Usage: check_install.sh BUILD_DIR CONFIGURED_PREFIX APP_ID EXPECTED_FILES RECORDINGS VERSION
+# key list with the installed synthesizer module (and, started in an empty folder or
+# with that module broken, shows its error box instead).
+# Usage: check_install.sh BUILD_DIR CONFIGURED_PREFIX APP_ID EXPECTED_FILES RECORDINGS VERSION MODULE
+# (MODULE: the synthesizer module's path under the prefix)
 # Needs xvfb-run, xauth and xdotool; plays into the sound server of PULSE_SERVER, or
 # into a private null sink started here when it is not set.
 set -euo pipefail
@@ -47,13 +49,14 @@ since() {
 # list, which chooses "Dó Maior - Nenhuma Alteração" and opens "do maior.MID" from
 # the working directory, and checks the outcome EXPECTED:
 #   opens       Play, pressed, starts the program's sound stream (the program holds
-#               one only while something sounds), then no error box appears for two
-#               seconds and the main window stays;
+#               one only while something sounds) from the synthesizer module MODULE
+#               and no other, then no error box appears for two seconds and the main
+#               window stays;
 #   error-box   an error box (a window titled exactly "Tonivel") appears over the
 #               main window.
 # shellcheck disable=SC2317 # the small helpers below are run through wait_until
 choose_key() {
-    local bin_dir=$1 workdir=$2 expected=$3 version=$4
+    local bin_dir=$1 workdir=$2 expected=$3 version=$4 module=$5
     # The program opens files by their names in the working directory; ó is typed
     # from its UTF-8 spelling.
     export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
@@ -121,6 +124,11 @@ choose_key() {
         wait_until 30 played_or_failed || fail "no sound stream within 30 s of choosing the key"
         ! error_box || fail "the error box appeared: the recording was not opened from $workdir"
         running || fail "the program ended after the key was chosen"
+        # The sound comes from the installed module: the program looks nowhere else.
+        local modules
+        modules=$(grep -o '/.*tonivel-audio-backend.*' "/proc/$pid/maps" | sort -u) || true
+        [ "$modules" = "$module" ] ||
+            fail "the program loaded the synthesizer module '${modules:-none}', not the installed $module"
         local opened
         opened=$(since "$typed")
         ! wait_until 2 failed || fail "the error box appeared or the program ended after the open"
@@ -142,7 +150,7 @@ if [ "${1:-}" = --choose-key ]; then
     exit
 fi
 
-build_dir=$1 prefix=$2 app_id=$3 expected_files=$4 recordings=$5 version=$6
+build_dir=$1 prefix=$2 app_id=$3 expected_files=$4 recordings=$5 version=$6 module_path=$7
 
 stage=$(mktemp -d)
 scratch=$(mktemp -d)
@@ -234,7 +242,15 @@ under_x() {
     done
     return "$status"
 }
-under_x "$workdir" opens "$version" || fail "the installed program did not open its recording from Path="
-under_x "$scratch/empty" error-box "$version" || fail "no error box when started in an empty folder"
+module=$(realpath "$stage/$module_path")
+[ -f "$module" ] || fail "the synthesizer module $module_path was not installed"
+under_x "$workdir" opens "$version" "$module" ||
+    fail "the installed program did not open its recording from Path= with its installed module"
+under_x "$scratch/empty" error-box "$version" "$module" ||
+    fail "no error box when started in an empty folder"
+# With its installed module broken the program says so: it never falls back to another.
+echo "not a shared library" >"$module"
+under_x "$workdir" error-box "$version" "$module" ||
+    fail "no error box when started with its installed synthesizer module broken"
 
-echo "PASS: $(wc -l <"$expected_files") files installed, $count recordings at Path=, program started and opened a recording there"
+echo "PASS: $(wc -l <"$expected_files") files installed, $count recordings at Path=, program started and played a recording there with its installed module, error box without it"

@@ -1,9 +1,9 @@
 // A chord heard alone: every chord either grid can show, composed as a clip and read
 // back by the strict reader, against the tones a textbook gives it.
 
-#include "audio/midi_file.h"
 #include "harmony/chord_tones.h"
 #include "harmony/transformations.h"
+#include "midi/midi_file.h"
 #include "recordings/key_recording.h"
 #include "support/chord_spellings.h"
 
@@ -30,13 +30,13 @@ protected:
     static void ExpectClipSounds(const ChordTones& chord, const testsupport::Tones& spelt)
     {
         SCOPED_TRACE(chord.name);
-        const audio::MidiSummary clip =
-            audio::CheckMidi(recordings::ComposeChordClip(chord.positions));
+        const midi::MidiSummary clip =
+            midi::CheckMidi(recordings::ComposeChordClip(chord.positions));
         EXPECT_NEAR(clip.lengthSeconds, 2.0, 0.1);
 
         // The notes by start: the bass with the root, then each tone alone, then all held.
-        std::map<std::uint32_t, std::vector<audio::MidiNote>> starts;
-        for (const audio::MidiNote& note : clip.notes) {
+        std::map<std::uint32_t, std::vector<midi::MidiNote>> starts;
+        for (const midi::MidiNote& note : clip.notes) {
             EXPECT_EQ(note.channel, 0);
             starts[note.startTick].push_back(note);
         }
@@ -46,7 +46,7 @@ protected:
         for (const auto& [tick, notes] : starts) {
             if (broken.size() == spelt.size())
                 break;
-            for (const audio::MidiNote& note : notes) {
+            for (const midi::MidiNote& note : notes) {
                 if (tick == 0 && notes.size() == 2 &&
                     note.key == std::min(notes[0].key, notes[1].key))
                     bass = note.key;
@@ -65,7 +65,7 @@ protected:
             EXPECT_EQ(broken[i] % 12, testsupport::NotePitchClass(spelt[i])) << spelt[i];
 
         std::vector<int> held;
-        for (const audio::MidiNote& note : starts.rbegin()->second) {
+        for (const midi::MidiNote& note : starts.rbegin()->second) {
             held.push_back(note.key);
             EXPECT_EQ(note.endTick, clip.lengthTicks);
         }

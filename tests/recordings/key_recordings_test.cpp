@@ -1,8 +1,8 @@
 // The thirty recordings the build wrote beside the program, read back by the strict
 // reader and heard, in pitch classes, against the chord grid's own row.
 
-#include "audio/midi_file.h"
 #include "harmony/harmonic_field.h"
+#include "midi/midi_file.h"
 #include "recordings/recording_names.h"
 #include "support/chord_spellings.h"
 #include "support/note_table_test.h"
@@ -68,7 +68,7 @@ struct HeardChord
     std::vector<int> brokenBefore; // single notes struck since the previous chord, in order
 };
 
-std::vector<HeardChord> HeardChords(const audio::MidiSummary& summary)
+std::vector<HeardChord> HeardChords(const midi::MidiSummary& summary)
 {
     std::map<std::uint32_t, std::vector<int>> struck;
     for (const auto& note : summary.notes)
@@ -137,8 +137,8 @@ TEST_P(KeyRecording, PlaysTheGridsRowAsThePianoWithinThirtySeconds)
 {
     const Recording& r = GetParam();
     const auto path = ProgramDir / recordings::KeyRecordingFileName(r.key->keyIndex, r.view);
-    const audio::CheckedMidiFile file = audio::LoadMidiFile(path);
-    const audio::MidiSummary& summary = file.summary;
+    const midi::CheckedMidiFile file = midi::LoadMidiFile(path);
+    const midi::MidiSummary& summary = file.summary;
 
     EXPECT_LE(summary.lengthSeconds, 30.0);
     EXPECT_GE(summary.lengthSeconds, 5.0);
@@ -194,7 +194,7 @@ TEST_P(KeyRecording, MarksEachChordWithItsName)
 {
     const Recording& r = GetParam();
     const auto path = ProgramDir / recordings::KeyRecordingFileName(r.key->keyIndex, r.view);
-    const audio::MidiSummary summary = audio::LoadMidiFile(path).summary;
+    const midi::MidiSummary summary = midi::LoadMidiFile(path).summary;
 
     // Each chord starts with its bass, the root an octave below the voiced chord (G2 to F#3).
     std::vector<std::uint32_t> chordStarts;

@@ -312,7 +312,7 @@ private slots:
         CloseMenu(target);
         QVERIFY(Now() == before);
         QCOMPARE(form_->MediaPlayer1->Mode(),
-                 withKey ? audio::TMediaPlayer::State::Open : audio::TMediaPlayer::State::Closed);
+                 withKey ? player::TMediaPlayer::State::Open : player::TMediaPlayer::State::Closed);
     }
 
     // The altered form is offered as it shows.

@@ -5,8 +5,8 @@
 #include "support/main_form_driver.h"
 #include "support/sink_monitor.h"
 
-#include "audio/midi_file.h"
 #include "harmony/notes.h"
+#include "midi/midi_file.h"
 
 #include <QMenu>
 #include <QToolButton>
@@ -18,7 +18,7 @@
 #include <vector>
 
 using namespace testsupport;
-using State = audio::TMediaPlayer::State;
+using State = player::TMediaPlayer::State;
 
 namespace {
 
@@ -224,7 +224,7 @@ private slots:
         ExpectNothingMarked();
 
         // How late each mark follows its marker's time in the file.
-        const auto markers = audio::LoadMidiFile("do maior.MID").summary.markers;
+        const auto markers = midi::LoadMidiFile("do maior.MID").summary.markers;
         const auto play = form_->MediaPlayer1->Engine()->LastPlayback().play;
         std::vector<double> lateMs;
         for (std::size_t i = 0; i < markers.size(); ++i)

@@ -2,7 +2,6 @@
 
 #include "harmony/harmonic_field.h"
 #include "harmony/notes.h"
-#include "ui/version.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -71,7 +70,7 @@ private slots:
 
     void startsWithTheDiatonicHeaderAndNothingChosen()
     {
-        QCOMPARE(form_->Caption(), "Tonivel - Versão " + std::string(ui::Version));
+        QCOMPARE(form_->Caption(), std::string("Tonivel - Versão 1.0"));
         QCOMPARE(form_->size(), QSize(981, 277));
         QCOMPARE(QApplication::focusWidget(), form_->StringGrid1);
         QCOMPARE(CurrentCell(form_->StringGrid1), QPoint(0, 1));
@@ -365,7 +364,7 @@ private slots:
         QVERIFY(form_->MediaPlayer1->FileName.isEmpty());
         TypeKey(QStringLiteral("Dó M"));
         QCOMPARE(form_->MediaPlayer1->FileName, QStringLiteral("do maior.MID"));
-        QCOMPARE(form_->MediaPlayer1->Mode(), audio::TMediaPlayer::State::Open);
+        QCOMPARE(form_->MediaPlayer1->Mode(), player::TMediaPlayer::State::Open);
         QVERIFY(form_->MediaPlayer1->PlayButton()->isEnabled());
         ClickCell(form_->StringGrid1, 0, 1);
         QCOMPARE(form_->MediaPlayer1->FileName, QStringLiteral("do dom.MID"));
@@ -375,7 +374,7 @@ private slots:
         QCOMPARE(form_->MediaPlayer1->FileName, QStringLiteral("dosus maior.MID"));
         PickKeyFromList(14);
         QCOMPARE(form_->MediaPlayer1->FileName, QStringLiteral("dobem maior.MID"));
-        QCOMPARE(form_->MediaPlayer1->Mode(), audio::TMediaPlayer::State::Open);
+        QCOMPARE(form_->MediaPlayer1->Mode(), player::TMediaPlayer::State::Open);
     }
 
     // Play starts the recording; a key choice during playback stops it and the new
@@ -384,13 +383,13 @@ private slots:
     {
         TypeKey(QStringLiteral("Sol"));
         QTest::mouseClick(form_->MediaPlayer1->PlayButton(), Qt::LeftButton);
-        QCOMPARE(form_->MediaPlayer1->Mode(), audio::TMediaPlayer::State::Playing);
+        QCOMPARE(form_->MediaPlayer1->Mode(), player::TMediaPlayer::State::Playing);
         QVERIFY(!form_->MediaPlayer1->PlayButton()->isEnabled());
         QTRY_VERIFY(form_->MediaPlayer1->Engine()->Playing());
 
         TypeKey(QStringLiteral("Lá b"));
         QCOMPARE(form_->MediaPlayer1->FileName, QStringLiteral("labem maior.MID"));
-        QCOMPARE(form_->MediaPlayer1->Mode(), audio::TMediaPlayer::State::Open);
+        QCOMPARE(form_->MediaPlayer1->Mode(), player::TMediaPlayer::State::Open);
         QVERIFY(!form_->MediaPlayer1->Engine()->Playing());
         QVERIFY(form_->MediaPlayer1->PlayButton()->isEnabled());
     }
@@ -434,7 +433,7 @@ private slots:
         QVERIFY2(box.text.contains(QStringLiteral("não existe")), qPrintable(box.text));
         QCOMPARE(ChordRowShown(), ChordRow(Key("Mi Maior - 4 Sustenidos"), false));
         QCOMPARE(ChordShown(), altered);
-        QCOMPARE(form_->MediaPlayer1->Mode(), audio::TMediaPlayer::State::Closed);
+        QCOMPARE(form_->MediaPlayer1->Mode(), player::TMediaPlayer::State::Closed);
         QVERIFY(!form_->MediaPlayer1->PlayButton()->isEnabled());
         // A click on the small grid then shows the new key's chord, never a mix.
         Reactivate();
@@ -447,7 +446,7 @@ private slots:
         QCOMPARE(errors_->Boxes().size(), std::size_t(1));
         QCOMPARE(HeaderShown(), DominantsHeader);
         QCOMPARE(form_->MediaPlayer1->FileName, QStringLiteral("mi dom.MID"));
-        QCOMPARE(form_->MediaPlayer1->Mode(), audio::TMediaPlayer::State::Open);
+        QCOMPARE(form_->MediaPlayer1->Mode(), player::TMediaPlayer::State::Open);
 
         Reactivate();
         TypeKey(QStringLiteral("Si b"));

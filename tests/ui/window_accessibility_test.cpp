@@ -4,7 +4,6 @@
 #include "support/test_application.h"
 
 #include "ui/main_form.h"
-#include "ui/version.h"
 
 #include <QAccessible>
 #include <QMessageBox>
@@ -56,8 +55,7 @@ private slots:
     {
         const Announced window = Announce(form_.get());
         QCOMPARE(window.role, QAccessible::Window);
-        QCOMPARE(window.name,
-                 QString::fromStdString("Tonivel - Versão " + std::string(ui::Version)));
+        QCOMPARE(window.name, QStringLiteral("Tonivel - Versão 1.0"));
         // The root of the application lists the window under that name.
         QAccessibleInterface* root = QAccessible::queryAccessibleInterface(qApp);
         QVERIFY(root);

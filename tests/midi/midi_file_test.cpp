@@ -1,5 +1,5 @@
-#include "audio/midi_file.h"
-#include "audio/midi_test_bytes.h"
+#include "midi/midi_file.h"
+#include "support/midi_test_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-using namespace audio;
+using namespace midi;
 using namespace testdata;
 
 namespace {
@@ -325,7 +325,7 @@ protected:
 TEST_F(LoadMidiFileTest, ReadsAndChecksAGoodFile)
 {
     const CheckedMidiFile file = LoadMidiFile(Write("do maior.MID", GoodFile));
-    EXPECT_EQ(file.bytes, GoodFile);
+    EXPECT_EQ(file.summary.division, 96);
     ASSERT_EQ(file.summary.notes.size(), 1u);
     EXPECT_EQ(file.summary.notes[0].key, 60);
 }
@@ -357,7 +357,7 @@ TEST_F(LoadMidiFileTest, RefusesAnOversizedFileBeforeReadingIt)
 
     // At the limit exactly it is read; what follows the announced tracks is ignored.
     std::filesystem::resize_file(path, MaxMidiFileSize);
-    EXPECT_EQ(LoadMidiFile(path).bytes.size(), MaxMidiFileSize);
+    EXPECT_EQ(LoadMidiFile(path).summary.notes.size(), 1u);
 }
 
 TEST_F(LoadMidiFileTest, RefusesAFileItMayNotRead)

@@ -4,8 +4,8 @@
 // an engine that renders only when asked, and rendering with a look at the level.
 
 #include "audio/midi_engine.h"
-#include "audio/midi_file.h"
-#include "audio/midi_writer.h"
+#include "midi/midi_file.h"
+#include "midi/midi_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,8 +25,8 @@ inline constexpr float AudibleLevel = 0.01f;
 // Three piano notes, broken and then held together: about 2.5 s at 120 bpm.
 inline std::vector<std::uint8_t> ShortRecordingBytes(int root = 60)
 {
-    audio::MidiFileWriter writer(480);
-    audio::MidiTrackWriter& track = writer.AddTrack();
+    midi::MidiFileWriter writer(480);
+    midi::MidiTrackWriter& track = writer.AddTrack();
     track.Tempo(0, 500000);
     track.ProgramChange(0, 0, 0);
     const int keys[] = {root, root + 4, root + 7};
@@ -48,11 +48,10 @@ inline void WriteFile(const std::filesystem::path& path, const std::vector<std::
               static_cast<std::streamsize>(bytes.size()));
 }
 
-inline audio::CheckedMidiFile Checked(std::vector<std::uint8_t> bytes)
+inline midi::CheckedMidiFile Checked(std::vector<std::uint8_t> bytes)
 {
-    audio::CheckedMidiFile file;
-    file.summary = audio::CheckMidi(bytes);
-    file.bytes = std::move(bytes);
+    midi::CheckedMidiFile file;
+    file.summary = midi::CheckMidi(bytes);
     return file;
 }
 

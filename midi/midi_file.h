@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "audio/midi_format.h"
+#include "midi/midi_format.h"
 
-namespace audio {
+namespace midi {
 
 // Files larger than this are refused before they are read.
 inline constexpr std::size_t MaxMidiFileSize = 4 * 1024 * 1024;
@@ -111,14 +111,14 @@ struct MidiSummary
 // announced track are ignored. Never reads outside bytes, whatever they hold.
 MidiSummary CheckMidi(std::span<const std::uint8_t> bytes);
 
+// A file that the strict reader accepted, as its summary.
 struct CheckedMidiFile
 {
-    std::vector<std::uint8_t> bytes;
     MidiSummary summary;
 };
 
-// Reads a file of at most MaxMidiFileSize bytes and checks it with CheckMidi.
-// Throws MidiFileError.
+// Reads a file of at most MaxMidiFileSize bytes and checks it with CheckMidi; the bytes
+// are let go once checked. Throws MidiFileError.
 CheckedMidiFile LoadMidiFile(const std::filesystem::path& path);
 
-} // namespace audio
+} // namespace midi

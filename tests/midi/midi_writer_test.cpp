@@ -1,10 +1,10 @@
-#include "audio/midi_file.h"
-#include "audio/midi_test_bytes.h"
-#include "audio/midi_writer.h"
+#include "midi/midi_file.h"
+#include "midi/midi_writer.h"
+#include "support/midi_test_bytes.h"
 
 #include <gtest/gtest.h>
 
-using namespace audio;
+using namespace midi;
 using testdata::Bytes;
 using testdata::operator+;
 

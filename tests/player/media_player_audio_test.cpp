@@ -4,9 +4,9 @@
 // these tests are skipped. Each test process adds a null sink of its own and makes it
 // its default (PULSE_SINK), so that other tests playing at the same time are not heard.
 
-#include "audio/media_player.h"
-#include "midi_test_bytes.h"
-#include "playback_support.h"
+#include "player/media_player.h"
+#include "support/midi_test_bytes.h"
+#include "support/playback_support.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -28,6 +28,8 @@
 #include <unistd.h>
 
 using namespace audio;
+using namespace midi;
+using namespace player;
 using namespace playback;
 
 namespace {

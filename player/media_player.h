@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "audio/midi_engine.h"
+#include "midi/midi_file.h"
 
 class QTimer;
 class QToolButton;
 
-namespace audio {
+namespace player {
 
 // A recording could not be opened or played. what() is a Portuguese message (UTF-8)
 // that says what went wrong and with which file.
@@ -44,7 +45,7 @@ public:
 
     // Gives the engine on the first Open; by default the program-wide engine with
     // its audio driver.
-    using EngineSource = std::function<std::shared_ptr<MidiEngine>()>;
+    using EngineSource = std::function<std::shared_ptr<audio::MidiEngine>()>;
 
     explicit TMediaPlayer(QWidget* parent = nullptr);
     explicit TMediaPlayer(EngineSource engineSource, QWidget* parent = nullptr);
@@ -77,7 +78,7 @@ public:
     State Mode() const { return state_; }
     QToolButton* PlayButton() const { return playButton_; }
     // The engine, once an Open has created it.
-    std::shared_ptr<MidiEngine> Engine() const { return engine_; }
+    std::shared_ptr<audio::MidiEngine> Engine() const { return engine_; }
 
 private:
     void SetState(State state);
@@ -88,16 +89,16 @@ private:
     // Raises OnMarker with an empty text if a marker has been reported.
     void ClearMarker();
 
-    std::vector<MidiMarker> markers_; // of the open recording
-    int marker_ = -1;                 // the last one reported, or -1
+    std::vector<midi::MidiMarker> markers_; // of the open recording
+    int marker_ = -1;                       // the last one reported, or -1
     bool playingClip_ = false;
 
     EngineSource engineSource_;
-    std::shared_ptr<MidiEngine> engine_;
+    std::shared_ptr<audio::MidiEngine> engine_;
     QToolButton* playButton_;
     QTimer* endWatch_;
     QTimer* outputGrace_;
     State state_ = State::Closed;
 };
 
-} // namespace audio
+} // namespace player

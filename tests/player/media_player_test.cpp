@@ -1,6 +1,6 @@
-#include "audio/media_player.h"
-#include "midi_test_bytes.h"
-#include "playback_support.h"
+#include "player/media_player.h"
+#include "support/midi_test_bytes.h"
+#include "support/playback_support.h"
 
 #include <QDir>
 #include <QIcon>
@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 using namespace audio;
+using namespace midi;
+using namespace player;
 using namespace playback;
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
-#include "audio/midi_file.h"
+#include "midi/midi_file.h"
 
-#include "audio/midi_format.h"
+#include "midi/midi_format.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,7 @@
 #include <system_error>
 #include <unordered_map>
 
-namespace audio {
+namespace midi {
 
 namespace {
 
@@ -134,8 +134,8 @@ private:
         std::uint32_t value = 0;
         for (int i = 0; i < 4; ++i) {
             const std::uint8_t byte = Next();
-            value = value << 7 | (byte & 0x7Fu);
-            if ((byte & 0x80) == 0)
+            value = value << 7 | (byte & VarLenBits);
+            if ((byte & VarLenMore) == 0)
                 return value;
         }
         Damaged("número de tamanho variável com mais de 4 bytes na trilha " + Track() + " " +
@@ -146,7 +146,7 @@ private:
     {
         const std::size_t at = pos_;
         const std::uint8_t byte = Next();
-        if (byte & 0x80)
+        if (byte & StatusBit)
             Damaged("byte de dados inválido na trilha " + Track() + " " + At(at));
         return byte;
     }
@@ -167,7 +167,7 @@ private:
     {
         std::uint8_t status;
         std::uint8_t first;
-        if (pos_ < end_ && (bytes_[pos_] & 0x80) == 0) {
+        if (pos_ < end_ && (bytes_[pos_] & StatusBit) == 0) {
             if (runningStatus_ == 0)
                 Damaged("evento sem byte de status na trilha " + Track() + " " + At(pos_));
             status = runningStatus_;
@@ -175,13 +175,13 @@ private:
         } else {
             status = Next();
             first = 0;
-            if (status < 0xF0) {
+            if (status < FirstSystemStatus) {
                 runningStatus_ = status;
                 first = DataByte();
             }
         }
 
-        if (status < 0xF0) {
+        if (status < FirstSystemStatus) {
             ChannelMessage(status, first);
             return false;
         }
@@ -198,7 +198,7 @@ private:
 
         const std::size_t typeAt = pos_;
         const std::uint8_t type = Next();
-        if (type & 0x80)
+        if (type & StatusBit)
             Damaged("meta-evento inválido na trilha " + Track() + " " + At(typeAt));
         const std::uint32_t length = ReadVarLen();
         const std::size_t body = SkipBody(length, "um meta-evento");
@@ -233,19 +233,19 @@ private:
 
     void ChannelMessage(std::uint8_t status, std::uint8_t first)
     {
-        const std::uint8_t kind = status & 0xF0;
-        const std::uint8_t channel = status & 0x0F;
-        if (kind == 0xC0 || kind == 0xD0) {
-            if (kind == 0xC0)
+        const std::uint8_t kind = status & KindBits;
+        const std::uint8_t channel = status & ChannelBits;
+        if (kind == smf::ProgramChange || kind == ChannelPressure) {
+            if (kind == smf::ProgramChange)
                 out_.programs.push_back({Tick(), channel, first});
             else
                 out_.others.push_back({Tick(), status, first, 0});
             return;
         }
         const std::uint8_t second = DataByte();
-        if (kind == 0x90 && second > 0)
+        if (kind == smf::NoteOn && second > 0)
             NoteOn(channel, first, second);
-        else if (kind == 0x80 || kind == 0x90)
+        else if (kind == smf::NoteOff || kind == smf::NoteOn)
             NoteOff(channel, first);
         else
             out_.others.push_back({Tick(), status, first, second});
@@ -253,7 +253,7 @@ private:
 
     static std::size_t Slot(std::uint8_t channel, std::uint8_t key)
     {
-        return static_cast<std::size_t>(channel) * 128 + key;
+        return static_cast<std::size_t>(channel) * (MaxDataByte + 1) + key;
     }
 
     void NoteOn(std::uint8_t channel, std::uint8_t key, std::uint8_t velocity)
@@ -350,7 +350,7 @@ MidiSummary CheckMidi(std::span<const std::uint8_t> bytes)
                     std::to_string(MaxMidiTracks) + " " + At(10));
     if (summary.format == 0 && summary.trackCount != 1)
         Damaged("formato 0 com " + std::to_string(summary.trackCount) + " trilhas " + At(10));
-    if (division & 0x8000)
+    if (division & SmpteDivision)
         Unsupported("divisão de tempo em quadros SMPTE " + At(12));
     if (division == 0)
         Damaged("divisão de tempo zero " + At(12));
@@ -485,17 +485,16 @@ CheckedMidiFile LoadMidiFile(const std::filesystem::path& path)
 
     // The size seen above may be stale: read at most one byte past the limit, whatever
     // the file has become since.
-    CheckedMidiFile result;
-    result.bytes.resize(std::min<std::uintmax_t>(size, MaxMidiFileSize) + 1);
+    std::vector<std::uint8_t> bytes(std::min<std::uintmax_t>(size, MaxMidiFileSize) + 1);
     std::size_t filled = 0;
     for (;;) {
-        if (filled == result.bytes.size()) {
+        if (filled == bytes.size()) {
             if (filled > MaxMidiFileSize)
                 TooLarge(filled);
-            result.bytes.resize(std::min(filled * 2, MaxMidiFileSize + 1));
+            bytes.resize(std::min(filled * 2, MaxMidiFileSize + 1));
         }
         const std::size_t got =
-            std::fread(result.bytes.data() + filled, 1, result.bytes.size() - filled, file.get());
+            std::fread(bytes.data() + filled, 1, bytes.size() - filled, file.get());
         filled += got;
         if (got == 0)
             break;
@@ -504,9 +503,10 @@ CheckedMidiFile LoadMidiFile(const std::filesystem::path& path)
         CannotRead(errno);
     if (filled > MaxMidiFileSize)
         TooLarge(filled);
-    result.bytes.resize(filled);
-    result.summary = CheckMidi(result.bytes);
+    bytes.resize(filled);
+    CheckedMidiFile result;
+    result.summary = CheckMidi(bytes);
     return result;
 }
 
-} // namespace audio
+} // namespace midi

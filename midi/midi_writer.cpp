@@ -1,15 +1,18 @@
-#include "audio/midi_writer.h"
+#include "midi/midi_writer.h"
 
-#include "audio/midi_file.h"
-#include "audio/midi_format.h"
+#include "midi/midi_file.h"
+#include "midi/midi_format.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-namespace audio {
+namespace midi {
 
 namespace {
+
+// Keys, velocities and programs are data bytes.
+constexpr int DataLimit = smf::MaxDataByte + 1;
 
 std::uint8_t Checked(int value, int limit, const char* what)
 {
@@ -43,11 +46,11 @@ void AppendVarLen(std::vector<std::uint8_t>& out, std::uint32_t value)
     std::uint8_t groups[4];
     int count = 0;
     do {
-        groups[count++] = static_cast<std::uint8_t>(value & 0x7F);
+        groups[count++] = static_cast<std::uint8_t>(value & smf::VarLenBits);
         value >>= 7;
     } while (value != 0);
     while (count > 1)
-        out.push_back(static_cast<std::uint8_t>(groups[--count] | 0x80));
+        out.push_back(static_cast<std::uint8_t>(groups[--count] | smf::VarLenMore));
     out.push_back(groups[0]);
 }
 
@@ -83,8 +86,8 @@ void MidiTrackWriter::Marker(std::uint32_t tick, std::string_view text)
 void MidiTrackWriter::ProgramChange(std::uint32_t tick, int channel, int program)
 {
     Add(tick, Order::Setting,
-        {static_cast<std::uint8_t>(0xC0 | Checked(channel, 16, "channel")),
-         Checked(program, 128, "program")});
+        {static_cast<std::uint8_t>(smf::ProgramChange | Checked(channel, smf::Channels, "channel")),
+         Checked(program, DataLimit, "program")});
 }
 
 void MidiTrackWriter::NoteOn(std::uint32_t tick, int channel, int key, int velocity)
@@ -92,15 +95,15 @@ void MidiTrackWriter::NoteOn(std::uint32_t tick, int channel, int key, int veloc
     if (velocity == 0)
         throw std::invalid_argument("MIDI note-on velocity 0: use NoteOff");
     Add(tick, Order::NoteOn,
-        {static_cast<std::uint8_t>(0x90 | Checked(channel, 16, "channel")),
-         Checked(key, 128, "key"), Checked(velocity, 128, "velocity")});
+        {static_cast<std::uint8_t>(smf::NoteOn | Checked(channel, smf::Channels, "channel")),
+         Checked(key, DataLimit, "key"), Checked(velocity, DataLimit, "velocity")});
 }
 
 void MidiTrackWriter::NoteOff(std::uint32_t tick, int channel, int key)
 {
     Add(tick, Order::NoteOff,
-        {static_cast<std::uint8_t>(0x80 | Checked(channel, 16, "channel")),
-         Checked(key, 128, "key"), 64});
+        {static_cast<std::uint8_t>(smf::NoteOff | Checked(channel, smf::Channels, "channel")),
+         Checked(key, DataLimit, "key"), 64});
 }
 
 void MidiTrackWriter::Note(std::uint32_t start, std::uint32_t end, int channel, int key,
@@ -117,12 +120,13 @@ void MidiTrackWriter::Note(std::uint32_t start, std::uint32_t end, int channel, 
 void MidiTrackWriter::ChannelMessage(std::uint32_t tick, std::uint8_t status, std::uint8_t data1,
                                      std::uint8_t data2)
 {
-    const std::uint8_t kind = status & 0xF0;
-    if ((kind != 0xA0 && kind != 0xB0 && kind != 0xD0 && kind != 0xE0) || data1 > 0x7F ||
-        data2 > 0x7F)
+    const std::uint8_t kind = status & smf::KindBits;
+    if ((kind != smf::KeyPressure && kind != smf::ControlChange && kind != smf::ChannelPressure &&
+         kind != smf::PitchBend) ||
+        data1 > smf::MaxDataByte || data2 > smf::MaxDataByte)
         throw std::invalid_argument("MIDI channel message not supported: " +
                                     std::to_string(status));
-    if (kind == 0xD0)
+    if (kind == smf::ChannelPressure)
         Add(tick, Order::Setting, {status, data1});
     else
         Add(tick, Order::Setting, {status, data1, data2});
@@ -167,7 +171,7 @@ std::vector<std::uint8_t> MidiTrackWriter::Encode(std::uint32_t endTick) const
 
 MidiFileWriter::MidiFileWriter(int ticksPerQuarter) : ticksPerQuarter_(ticksPerQuarter)
 {
-    if (ticksPerQuarter <= 0 || ticksPerQuarter > 0x7FFF)
+    if (ticksPerQuarter <= 0 || ticksPerQuarter >= smf::SmpteDivision)
         throw std::invalid_argument("MIDI ticks per quarter out of range: " +
                                     std::to_string(ticksPerQuarter));
 }
@@ -204,9 +208,9 @@ std::vector<std::uint8_t> MidiFileWriter::Bytes(int format) const
     return out;
 }
 
-} // namespace audio
+} // namespace midi
 
-namespace audio {
+namespace midi {
 
 std::vector<std::uint8_t> CanonicalMidiBytes(const MidiSummary& summary)
 {
@@ -227,4 +231,4 @@ std::vector<std::uint8_t> CanonicalMidiBytes(const MidiSummary& summary)
     return writer.Bytes(0);
 }
 
-} // namespace audio
+} // namespace midi

@@ -1,4 +1,4 @@
-#include "audio/media_player.h"
+#include "player/media_player.h"
 
 #include "controls/application.h"
 
@@ -10,7 +10,17 @@
 #include <filesystem>
 #include <string>
 
-namespace audio {
+namespace player {
+
+using audio::EngineFault;
+using audio::MidiEngine;
+using audio::MidiEngineError;
+using midi::CheckedMidiFile;
+using midi::CheckMidi;
+using midi::LoadMidiFile;
+using midi::MidiFault;
+using midi::MidiFileError;
+using midi::MidiMarker;
 
 namespace {
 
@@ -201,7 +211,6 @@ void TMediaPlayer::PlayClip(std::vector<std::uint8_t> midiFileBytes)
         throw EMCIDeviceError(
             "Não foi possível tocar o trecho musical: " + WithoutFinalStop(error.what()) + ".");
     }
-    clip.bytes = std::move(midiFileBytes);
     // The recording stops here whatever happens next: it stays open, rewound.
     if (state_ == State::Playing) {
         if (engine_) {
@@ -281,4 +290,4 @@ void TMediaPlayer::CheckPlayback()
     }
 }
 
-} // namespace audio
+} // namespace player

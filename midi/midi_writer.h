@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace audio {
+namespace midi {
 
 struct MidiSummary;
 
@@ -93,4 +93,4 @@ std::vector<std::uint8_t> CanonicalMidiBytes(const MidiSummary& summary);
 // Appends a variable-length quantity (at most 0x0FFFFFFF) to out.
 void AppendVarLen(std::vector<std::uint8_t>& out, std::uint32_t value);
 
-} // namespace audio
+} // namespace midi
