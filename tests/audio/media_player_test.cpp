@@ -275,12 +275,14 @@ TEST_F(MediaPlayerMarkers, EachMarkerIsRaisedAtItsTimeThenClearedAtTheEnd)
     PlayUntil([] { return false; });
     ASSERT_TRUE(WaitUntilOpen());
 
+    // Each while its chord sounds: how soon after its time is measured by the benchmark,
+    // since the player looks on a timer that a loaded machine may fire late.
     ASSERT_EQ(raised_.size(), 5u);
     for (int chord = 0; chord < 4; ++chord) {
         const Raised& r = raised_[static_cast<std::size_t>(chord)];
         EXPECT_EQ(r.text, QString::fromUtf8(ChordNames[chord]));
         EXPECT_GE(r.at, 0.5 * chord) << chord;
-        EXPECT_LE(r.at, 0.5 * chord + 0.05) << chord;
+        EXPECT_LT(r.at, 0.5 * (chord + 1)) << chord;
     }
     EXPECT_EQ(raised_[4].text, QString());
 

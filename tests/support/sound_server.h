@@ -1,15 +1,18 @@
 #pragma once
 
-// A sound server of a test's own, which the test may stop, restart or freeze: the kind
-// the test runs on (TONIVEL_SOUND_SERVER: pulseaudio, the default, or pipewire),
+// A sound server of a test's own, which the test may stop, restart or freeze: by
+// default the kind the test runs on (TONIVEL_SOUND_SERVER: pulseaudio, the default,
+// or pipewire),
 // started privately by scripts/pulse-null-sink.sh with one null sink, tonivel_null.
 // Once started, and until it goes, the engines created connect to it (PULSE_SERVER).
 
 #include "support/sink_monitor.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <memory>
 
 namespace testsupport {
@@ -26,7 +29,10 @@ class PrivateSoundServer
 public:
     static constexpr const char* Sink = "tonivel_null";
 
-    PrivateSoundServer() : previous_(qgetenv("PULSE_SERVER")) {}
+    explicit PrivateSoundServer(QString kind = SoundServerKind())
+        : kind_(std::move(kind)), previous_(qgetenv("PULSE_SERVER"))
+    {
+    }
     ~PrivateSoundServer()
     {
         Script({"stop", dir_.path()});
@@ -38,13 +44,23 @@ public:
     // Starts the server, again after Stop; true once it answers with its sink the default.
     bool Start()
     {
-        const bool started = Script({"start", SoundServerKind(), dir_.path()});
+        const bool started = Script({"start", kind_, dir_.path()});
         qputenv("PULSE_SERVER", Address().toUtf8());
         qunsetenv("PULSE_SINK");
         return started;
     }
-    // Stops every process of the server (a PipeWire server takes a second or two).
+    // Stops every process of the server and waits for them to end.
     void Stop() { Script({"halt", dir_.path()}); }
+    // Asks every process of the server to end (SIGTERM), without waiting; Stop after.
+    void Terminate() const
+    {
+        QFile pids(dir_.path() + "/pids");
+        if (!pids.open(QIODevice::ReadOnly))
+            return;
+        for (const QByteArray& pid : pids.readAll().split('\n'))
+            if (!pid.trimmed().isEmpty())
+                kill(static_cast<pid_t>(pid.trimmed().toLong()), SIGTERM);
+    }
     void Freeze() { Script({"freeze", dir_.path()}); }
     void Thaw() { Script({"thaw", dir_.path()}); }
 
@@ -76,6 +92,7 @@ private:
                script.exitCode() == 0;
     }
 
+    QString kind_;
     QByteArray previous_;
     QTemporaryDir dir_;
 };
