@@ -8,6 +8,7 @@
 //   tonivel_bench [--runs N] [--full-plays N] [--verbose 1]   the whole report
 //   tonivel_bench servers [RUNS]                only the figures on each sound server
 //   tonivel_bench first-open FILE               one first Open in this fresh process
+//   tonivel_bench large-file [BYTES]            memory around the largest recording
 //   tonivel_bench offline-render FILE           engine start and an offline render
 //   tonivel_bench startup N PROGRAM...          exec to window mapped on $DISPLAY, the
 //                                               programs taken in turn, N rounds
@@ -15,6 +16,7 @@
 #include "audio/media_player.h"
 #include "audio/midi_writer.h"
 #include "recordings/recording_names.h"
+#include "support/large_recording.h"
 #include "support/sink_monitor.h"
 #include "support/sound_server.h"
 
@@ -511,6 +513,53 @@ bool ServerFailures(const char* kind, int runs, ServerFigures& figures)
     return true;
 }
 
+// Resident memory around the largest recording the reader accepts: before it (another
+// recording opened and played), once open, while it plays, and once another key's
+// recording has replaced it. In a fresh process.
+int LargeFile(std::size_t size)
+{
+    const std::vector<std::uint8_t> bytes = testsupport::LargestRecordingBytes(size);
+    const std::string path = "/tmp/tonivel-bench-large-" + std::to_string(getpid()) + ".MID";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    TMediaPlayer player;
+    const auto playFor = [&](int ms) {
+        player.PlayClick();
+        if (!WaitFor([&] { return player.Engine()->LastPlayback().sounded; }, 10000)) {
+            return false;
+        }
+        WaitFor([] { return false; }, ms);
+        return true;
+    };
+    player.FileName = "do maior.MID";
+    player.Open();
+    if (!playFor(1000)) {
+        std::fprintf(stderr, "no sound\n");
+        return 1;
+    }
+    player.FileName = "re maior.MID";
+    player.Open();
+    WaitFor([] { return false; }, 500);
+    const double before = StatusMegabytes("VmRSS:");
+    player.FileName = QString::fromStdString(path);
+    player.Open();
+    const double open = StatusMegabytes("VmRSS:");
+    if (!playFor(3000)) {
+        std::fprintf(stderr, "no sound from the large recording\n");
+        return 1;
+    }
+    const double playing = StatusMegabytes("VmRSS:");
+    player.FileName = "do maior.MID";
+    player.Open();
+    WaitFor([] { return false; }, 500);
+    const double after = StatusMegabytes("VmRSS:");
+    std::remove(path.c_str());
+    std::printf("%.2f %.2f %.2f %.2f %.2f %zu\n", before, open, playing, after,
+                StatusMegabytes("VmHWM:"), bytes.size());
+    return 0;
+}
+
 bool verbose = false;
 
 void PrintValues(const char* what, const std::vector<double>& values)
@@ -829,6 +878,10 @@ int main(int argc, char** argv)
     try {
         if (argc == 3 && std::strcmp(argv[1], "first-open") == 0) {
             return FirstOpen(argv[2]);
+        }
+        if (argc >= 2 && std::strcmp(argv[1], "large-file") == 0) {
+            return LargeFile(argc >= 3 ? std::strtoul(argv[2], nullptr, 10)
+                                       : audio::MaxMidiFileSize);
         }
         if (argc >= 2 && std::strcmp(argv[1], "servers") == 0) {
             verbose = true;

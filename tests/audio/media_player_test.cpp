@@ -1,6 +1,8 @@
 #include "audio/media_player.h"
 #include "midi_test_bytes.h"
 #include "playback_support.h"
+#include "support/large_recording.h"
+#include "support/memory_use.h"
 
 #include <QDir>
 #include <QIcon>
@@ -148,6 +150,35 @@ TEST_F(MediaPlayerTest, NamesWithFoldersAndAbsoluteNamesAreUsedAsGiven)
     Player().FileName = QDir::current().absoluteFilePath("re maior.MID");
     EXPECT_NO_THROW(Player().Open());
     EXPECT_EQ(Player().Mode(), State::Open);
+}
+
+// ---- Memory ----
+
+// The largest and densest recording the reader accepts, opened and played, then
+// replaced by another key's: while it plays the program stays within its 80 MB (it
+// starts with about 50 MB, the synthesizer and the soundfont loaded), and once it is
+// replaced what it took is given back. The engine renders on this thread, where the
+// synthesizer's player reads the file into its events, as the audio driver's thread
+// would.
+TEST_F(MediaPlayerTest, TheLargestAcceptedRecordingFitsInMemoryAndIsGivenBack)
+{
+    constexpr long MB = 1024 * 1024;
+    WriteFile("grande.MID", testsupport::LargestRecordingBytes());
+    OpenAndPlay("do maior.MID");
+    Player().FileName = "re maior.MID";
+    Player().Open();
+    const long before = testsupport::MemoryInUse();
+
+    OpenAndPlay("grande.MID");
+    Render(*engine_, 1.0);
+    const long playing = testsupport::MemoryInUse();
+    Player().FileName = "re maior.MID";
+    Player().Open();
+    const long after = testsupport::MemoryInUse();
+
+    RecordProperty("playing_mb", static_cast<int>((playing - before) / MB));
+    EXPECT_LE(playing - before, 28 * MB) << "while playing: " << (playing - before) / MB << " MB";
+    EXPECT_LE(after - before, 5 * MB) << "after: " << (after - before) / MB << " MB";
 }
 
 // ---- Clips ----
