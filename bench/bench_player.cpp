@@ -377,8 +377,11 @@ int OfflineRender(const char* file)
 // What one sound server does with the program, measured on a private instance.
 struct ServerFigures
 {
-    std::vector<double> warm;           // Play to the first sound at the monitor, stream open
-    std::vector<double> cold;           // the same with the driver made at Play
+    std::vector<double> warm; // Play to the first sound at the monitor, stream open
+    std::vector<double> cold; // the same with the driver made at Play
+    // Each of them in two: Play to the first sounding block rendered, and from there on
+    // through the server to its sink's monitor.
+    std::vector<double> warmRendered, warmOnward, coldRendered, coldOnward;
     std::vector<double> stopToPlay;     // the server stopped while playing, to Play enabled
     std::vector<double> restartToSound; // the first Play after it is back, to the monitor
     std::vector<double> frozenExit;     // a close with the server frozen, to the process's end
@@ -426,8 +429,13 @@ bool PlayToMonitor(TMediaPlayer& player, const std::vector<std::string>& names, 
                     return false;
                 }
                 if (i >= 0) {
+                    const Clock::time_point rendered = player.Engine()->LastPlayback().firstSound;
                     (cold ? figures[s].cold : figures[s].warm)
                         .push_back(Milliseconds(*reached - start));
+                    (cold ? figures[s].coldRendered : figures[s].warmRendered)
+                        .push_back(Milliseconds(rendered - start));
+                    (cold ? figures[s].coldOnward : figures[s].warmOnward)
+                        .push_back(Milliseconds(*reached - rendered));
                 }
                 WaitFor([] { return false; }, 200);
                 monitors[s]->Forget();
@@ -627,7 +635,11 @@ void PrintServers(const std::vector<ServerFigures>& servers)
     };
     serverRow("Play to first sound at the monitor, cold", &ServerFigures::cold,
               "<= 60 ms; PipeWire within 10 ms of PulseAudio");
+    serverRow("  of which Play to the first sound rendered", &ServerFigures::coldRendered, "");
+    serverRow("  and from there to the monitor", &ServerFigures::coldOnward, "");
     serverRow("Play to first sound at the monitor, warm", &ServerFigures::warm, "<= 60 ms");
+    serverRow("  of which Play to the first sound rendered", &ServerFigures::warmRendered, "");
+    serverRow("  and from there to the monitor", &ServerFigures::warmOnward, "");
     serverRow("server stopped while playing to Play enabled", &ServerFigures::stopToPlay,
               "<= 1000 ms");
     serverRow("server back: first Play to sound at the monitor", &ServerFigures::restartToSound,
