@@ -814,6 +814,19 @@ int Report(const char* self, int runs, int fullPlays)
         return 1;
     }
 
+    // 11. Memory around the largest recording the reader accepts, in a fresh process.
+    double large[5] = {};
+    std::size_t largeSize = 0;
+    {
+        const ChildRun run = RunChild({self, "large-file"});
+        if (run.status != 0 ||
+            std::sscanf(run.output.c_str(), "%lf %lf %lf %lf %lf %zu", &large[0], &large[1],
+                        &large[2], &large[3], &large[4], &largeSize) != 6) {
+            std::fprintf(stderr, "large-file failed: %s\n", run.output.c_str());
+            return 1;
+        }
+    }
+
     // 5. The reference: the command-line renderer on the same file and soundfont,
     // beside this engine rendering offline in a fresh process.
     std::vector<double> cliMs, cliRss, oursMs, oursRss;
@@ -865,6 +878,16 @@ int Report(const char* self, int runs, int fullPlays)
              Summary{rssAfterAll, rssAfterAll, rssAfterAll, 1}, "MB", "<= 80 MB");
     PrintRow("peak resident memory of the run", Summary{peakRss, peakRss, peakRss, 1}, "MB", "");
     PrintRow("peak memory of a first-open process", Summarise(firstOpenRss), "MB", "");
+    std::printf("\nResident memory around the largest recording accepted (%zu bytes, %zu notes "
+                "of a tick):\n",
+                largeSize, (largeSize - 30) / 6 + 1);
+    const auto one = [](double value) { return Summary{value, value, value, 1}; };
+    PrintRow("before it (another key's opened and played)", one(large[0]), "MB", "");
+    PrintRow("once it is open", one(large[1]), "MB", "");
+    PrintRow("while it plays", one(large[2]), "MB", "<= 80 MB");
+    PrintRow("once another key's recording replaced it", one(large[3]), "MB",
+             "within 5 MB of before");
+
     PrintServers(servers);
 
     std::printf("Reference, rendering \"%s\" to a file (fresh process each time):\n",
