@@ -136,6 +136,8 @@ sound_server_start() {
             return 2
             ;;
     esac
+    # A server left in the folder by a run that was cut short goes first.
+    sound_server_halt "$folder"
     mkdir -p "$folder/pulse"
     chmod 700 "$folder"
     : >"$folder/pids"
