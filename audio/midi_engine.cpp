@@ -4,6 +4,8 @@
 #include "audio/engine_module.h"
 #include "midi/midi_writer.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <mutex>
 #include <optional>
@@ -18,6 +20,26 @@ using midi::MidiNote;
 using midi::MidiSummary;
 
 namespace {
+
+// Reading a recording and playing it take memory many times its size (the reader's
+// lists, the synthesizer's parsed events), freed when it is replaced; the allocator
+// keeps freed memory for reuse. Past this size the memory goes back to the system.
+constexpr std::size_t LargeRecordingBytes = 256 * 1024;
+
+void ReturnFreedMemory()
+{
+    malloc_trim(0);
+}
+
+// The synthesizer's player reads a recording into its events on the audio driver's
+// thread. In an arena of that thread's own, the allocator would keep those pages once
+// freed (it gives back only the main arena's free top); in the main arena they go back
+// with the rest. The driver's thread allocates nothing else while it renders.
+void OneAllocatorArena()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_ARENA_MAX, 1); });
+}
 
 long long LastNoteEnd(const MidiSummary& summary)
 {
@@ -59,6 +81,7 @@ struct MidiEngine::Impl
 
 MidiEngine::MidiEngine(const EngineOptions& options) : impl_(std::make_unique<Impl>())
 {
+    OneAllocatorArena();
     impl_->output = options.output;
     impl_->sampleRate = options.sampleRate;
     impl_->backend.reset(LoadEngineModule().create(options));
@@ -124,15 +147,26 @@ void MidiEngine::Load(CheckedMidiFile recording)
 {
     // The file work happens here, on the caller's thread, before the player changes.
     std::vector<std::uint8_t> bytes = CanonicalMidiBytes(recording.summary);
+    const long long end = LastNoteEnd(recording.summary);
+    const bool large = bytes.size() > LargeRecordingBytes ||
+                       (impl_->recording && impl_->recording->size() > LargeRecordingBytes);
+    recording = {}; // only the bytes the synthesizer plays are kept
     impl_->backend->Stop();
     impl_->recording = std::move(bytes);
-    impl_->recordingEnd = LastNoteEnd(recording.summary);
+    impl_->recordingEnd = end;
+    if (large) {
+        ReturnFreedMemory();
+    }
 }
 
 void MidiEngine::Unload()
 {
+    const bool large = impl_->recording && impl_->recording->size() > LargeRecordingBytes;
     impl_->backend->Stop();
     impl_->recording.reset();
+    if (large) {
+        ReturnFreedMemory();
+    }
 }
 
 bool MidiEngine::Loaded() const

@@ -1,10 +1,14 @@
 // Speed and memory of the media player on its real audio path, next to the
 // synthesizer's command-line renderer. Run by scripts/bench.sh, which builds it in
 // Release and starts a private sound server with a null sink; it runs in the program
-// folder, beside the thirty recordings.
+// folder, beside the thirty recordings. Play to the first sound at the sink's monitor
+// and what happens when the server stops or freezes are measured on PulseAudio and
+// on PipeWire's PulseAudio service side by side, each started privately here.
 //
 //   tonivel_bench [--runs N] [--full-plays N] [--verbose 1]   the whole report
+//   tonivel_bench servers [RUNS]                only the figures on each sound server
 //   tonivel_bench first-open FILE               one first Open in this fresh process
+//   tonivel_bench large-file [BYTES]            memory around the largest recording
 //   tonivel_bench offline-render FILE           engine start and an offline render
 //   tonivel_bench startup N PROGRAM...          exec to window mapped on $DISPLAY, the
 //                                               programs taken in turn, N rounds
@@ -12,6 +16,9 @@
 #include "midi/midi_writer.h"
 #include "player/media_player.h"
 #include "recordings/recording_names.h"
+#include "support/large_recording.h"
+#include "support/sink_monitor.h"
+#include "support/sound_server.h"
 
 #include <xcb/xcb.h>
 
@@ -49,6 +56,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using player::TMediaPlayer;
+using testsupport::PrivateSoundServer;
+using testsupport::SinkMonitor;
+
+// The sound servers compared, as scripts/pulse-null-sink.sh names them.
+const char* const SoundServers[] = {"pulseaudio", "pipewire"};
 
 double Milliseconds(Clock::duration duration)
 {
@@ -182,112 +194,6 @@ std::vector<std::string> RecordingNames()
     }
     return names;
 }
-
-// Records the null sink's monitor live with parec, stamping each block as it arrives,
-// and tells when sound first arrived after Arm.
-class Monitor
-{
-public:
-    Monitor()
-    {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const char* argv[] = {
-            "parec",        "--device=@DEFAULT_MONITOR@", "--raw", "--format=s16le", "--rate=44100",
-            "--channels=2", "--latency-msec=5",           nullptr};
-        posix_spawnp(&pid_, "parec", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        fd_ = fds[0];
-        reader_ = std::thread([this] { Read(); });
-    }
-    ~Monitor()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (reader_.joinable()) {
-            reader_.join();
-        }
-        close(fd_);
-    }
-
-    // Waits until nothing has been heard for `quietMs`.
-    bool WaitQuiet(int quietMs, int timeoutMs)
-    {
-        const Clock::time_point limit = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Clock::now() < limit) {
-            {
-                std::lock_guard lock(mutex_);
-                if (Clock::now() - lastLoud_ > std::chrono::milliseconds(quietMs) && blocks_ > 0) {
-                    return true;
-                }
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
-    }
-    void Arm()
-    {
-        std::lock_guard lock(mutex_);
-        heard_.reset();
-        armed_ = true;
-    }
-    std::optional<Clock::time_point> Heard()
-    {
-        std::lock_guard lock(mutex_);
-        return heard_;
-    }
-
-private:
-    void Read()
-    {
-        std::vector<unsigned char> pending;
-        unsigned char buffer[4096];
-        ssize_t got;
-        while ((got = read(fd_, buffer, sizeof buffer)) > 0) {
-            const Clock::time_point now = Clock::now();
-            pending.insert(pending.end(), buffer, buffer + got);
-            const std::size_t whole = pending.size() / 2 * 2;
-            bool loud = false;
-            for (std::size_t i = 0; i < whole; i += 2) {
-                const auto sample = static_cast<std::int16_t>(pending[i] | pending[i + 1] << 8);
-                if (std::abs(static_cast<int>(sample)) > LoudAbove) {
-                    loud = true;
-                    break;
-                }
-            }
-            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(whole));
-            std::lock_guard lock(mutex_);
-            ++blocks_;
-            if (loud) {
-                lastLoud_ = now;
-                if (armed_ && !heard_) {
-                    heard_ = now;
-                    armed_ = false;
-                }
-            }
-        }
-    }
-
-    static constexpr int LoudAbove = 328; // -40 dBFS
-    pid_t pid_ = -1;
-    int fd_ = -1;
-    std::thread reader_;
-    std::mutex mutex_;
-    Clock::time_point lastLoud_{};
-    long blocks_ = 0;
-    bool armed_ = false;
-    std::optional<Clock::time_point> heard_;
-};
 
 // A recording of sixteen chords of half a second, each named by a marker.
 std::string WriteMarkedRecording()
@@ -468,6 +374,200 @@ int OfflineRender(const char* file)
     return 0;
 }
 
+// What one sound server does with the program, measured on a private instance.
+struct ServerFigures
+{
+    std::vector<double> warm; // Play to the first sound at the monitor, stream open
+    std::vector<double> cold; // the same with the driver made at Play
+    // Each of them in two: Play to the first sounding block rendered, and from there on
+    // through the server to its sink's monitor.
+    std::vector<double> warmRendered, warmOnward, coldRendered, coldOnward;
+    std::vector<double> stopToPlay;     // the server stopped while playing, to Play enabled
+    std::vector<double> restartToSound; // the first Play after it is back, to the monitor
+    std::vector<double> frozenExit;     // a close with the server frozen, to the process's end
+};
+
+// Play to the first sound at the monitor on each server, the servers and the cold and
+// warm cases taken in turn, so that the machine's load falls on all alike. A stream has
+// woken each sink before (a null sink takes its first block of about two seconds).
+bool PlayToMonitor(TMediaPlayer& player, const std::vector<std::string>& names, int runs,
+                   std::vector<std::unique_ptr<PrivateSoundServer>>& servers,
+                   std::vector<ServerFigures>& figures)
+{
+    std::vector<std::unique_ptr<SinkMonitor>> monitors;
+    for (const auto& server : servers) {
+        monitors.push_back(server->Monitor());
+        if (!monitors.back()->Start()) {
+            std::fprintf(stderr, "parec records nothing\n");
+            return false;
+        }
+    }
+    for (int i = -1; i < runs; ++i) {
+        for (std::size_t s = 0; s < servers.size(); ++s) {
+            for (const bool cold : {true, false}) {
+                player.FileName =
+                    QString::fromStdString(names[static_cast<std::size_t>(i + 1) % names.size()]);
+                player.Open();
+                // The next output opens on this server.
+                player.Engine()->ReleaseOutput();
+                qputenv("PULSE_SERVER", servers[s]->Address().toUtf8());
+                if (!monitors[s]->WaitQuiet(300, 10000)) {
+                    std::fprintf(stderr, "the monitor never falls silent\n");
+                    return false;
+                }
+                if (!cold) {
+                    player.Engine()->OpenOutput();
+                    WaitFor([] { return false; }, 300);
+                }
+                const std::int64_t from = monitors[s]->Frames();
+                const Clock::time_point start = Clock::now();
+                player.PlayClick();
+                const std::int64_t heard = monitors[s]->WaitForSound(from, i < 0 ? 10000 : 5000);
+                const auto reached = monitors[s]->ReachedMonitor(heard);
+                if (heard < 0 || !reached) {
+                    std::fprintf(stderr, "nothing heard at the monitor of %s\n", SoundServers[s]);
+                    return false;
+                }
+                if (i >= 0) {
+                    const Clock::time_point rendered = player.Engine()->LastPlayback().firstSound;
+                    (cold ? figures[s].cold : figures[s].warm)
+                        .push_back(Milliseconds(*reached - start));
+                    (cold ? figures[s].coldRendered : figures[s].warmRendered)
+                        .push_back(Milliseconds(rendered - start));
+                    (cold ? figures[s].coldOnward : figures[s].warmOnward)
+                        .push_back(Milliseconds(*reached - rendered));
+                }
+                WaitFor([] { return false; }, 200);
+                monitors[s]->Forget();
+            }
+        }
+    }
+    player.Open();
+    player.Engine()->ReleaseOutput();
+    return true;
+}
+
+// The server stops during a playback: to Play enabled again, then the first Play once
+// it is back to its first sound at the monitor; and a process closed while its server
+// is frozen, to its end.
+bool ServerFailures(const char* kind, int runs, ServerFigures& figures)
+{
+    for (int i = 0; i < runs; ++i) {
+        PrivateSoundServer server(QString::fromUtf8(kind));
+        if (!server.Start()) {
+            std::fprintf(stderr, "the %s server did not start\n", kind);
+            return false;
+        }
+        TMediaPlayer player;
+        player.FileName = "do maior.MID";
+        player.Open();
+        player.PlayClick();
+        if (!WaitFor([&] { return player.Engine()->LastPlayback().sounded; }, 5000)) {
+            std::fprintf(stderr, "no sound on %s\n", kind);
+            return false;
+        }
+        WaitFor([] { return false; }, 500);
+        server.Terminate();
+        const Clock::time_point stopped = Clock::now();
+        if (!WaitFor([&] { return player.Mode() == TMediaPlayer::State::Open; }, 10000)) {
+            std::fprintf(stderr, "Play did not come back when %s stopped\n", kind);
+            return false;
+        }
+        figures.stopToPlay.push_back(Milliseconds(Clock::now() - stopped));
+        server.Stop();
+
+        if (!server.Start()) {
+            std::fprintf(stderr, "the %s server did not start again\n", kind);
+            return false;
+        }
+        const auto monitor = server.Monitor();
+        if (!monitor->Start()) {
+            std::fprintf(stderr, "parec records nothing\n");
+            return false;
+        }
+        const std::int64_t from = monitor->Frames();
+        const Clock::time_point start = Clock::now();
+        player.PlayClick();
+        const std::int64_t heard = monitor->WaitForSound(from, 10000);
+        if (heard < 0) {
+            std::fprintf(stderr, "nothing heard after %s restarted\n", kind);
+            return false;
+        }
+        figures.restartToSound.push_back(Milliseconds(*monitor->ReachedMonitor(heard) - start));
+        player.Close();
+
+        QProcess child;
+        child.start(QStringLiteral(TONIVEL_PLAY_UNTIL_CLOSED), {"do maior.MID"});
+        if (!WaitFor([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; },
+                     20000) ||
+            !child.readLine().startsWith("playing")) {
+            std::fprintf(stderr, "play_until_closed did not play on %s\n", kind);
+            return false;
+        }
+        WaitFor([] { return false; }, 500);
+        server.Freeze();
+        WaitFor([] { return false; }, 300);
+        child.write("close\n");
+        child.waitForBytesWritten(1000);
+        const Clock::time_point closed = Clock::now();
+        const bool exited = child.waitForFinished(10000);
+        figures.frozenExit.push_back(exited ? Milliseconds(Clock::now() - closed) : 10000.0);
+        server.Thaw();
+        if (!exited) {
+            child.kill();
+            child.waitForFinished(5000);
+        }
+    }
+    return true;
+}
+
+// Resident memory around the largest recording the reader accepts: before it (another
+// recording opened and played), once open, while it plays, and once another key's
+// recording has replaced it. In a fresh process.
+int LargeFile(std::size_t size)
+{
+    const std::vector<std::uint8_t> bytes = testsupport::LargestRecordingBytes(size);
+    const std::string path = "/tmp/tonivel-bench-large-" + std::to_string(getpid()) + ".MID";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    TMediaPlayer player;
+    const auto playFor = [&](int ms) {
+        player.PlayClick();
+        if (!WaitFor([&] { return player.Engine()->LastPlayback().sounded; }, 10000)) {
+            return false;
+        }
+        WaitFor([] { return false; }, ms);
+        return true;
+    };
+    player.FileName = "do maior.MID";
+    player.Open();
+    if (!playFor(1000)) {
+        std::fprintf(stderr, "no sound\n");
+        return 1;
+    }
+    player.FileName = "re maior.MID";
+    player.Open();
+    WaitFor([] { return false; }, 500);
+    const double before = StatusMegabytes("VmRSS:");
+    player.FileName = QString::fromStdString(path);
+    player.Open();
+    const double open = StatusMegabytes("VmRSS:");
+    if (!playFor(3000)) {
+        std::fprintf(stderr, "no sound from the large recording\n");
+        return 1;
+    }
+    const double playing = StatusMegabytes("VmRSS:");
+    player.FileName = "do maior.MID";
+    player.Open();
+    WaitFor([] { return false; }, 500);
+    const double after = StatusMegabytes("VmRSS:");
+    std::remove(path.c_str());
+    std::printf("%.2f %.2f %.2f %.2f %.2f %zu\n", before, open, playing, after,
+                StatusMegabytes("VmHWM:"), bytes.size());
+    return 0;
+}
+
 bool verbose = false;
 
 void PrintValues(const char* what, const std::vector<double>& values)
@@ -486,6 +586,85 @@ void PrintRow(const char* what, const Summary& s, const char* unit, const char* 
 {
     std::printf("  %-46s %9.2f %9.2f %9.2f %4zu  %-3s %s\n", what, s.median, s.min, s.max, s.count,
                 unit, target);
+}
+
+bool MeasureServers(TMediaPlayer& player, const std::vector<std::string>& names, int runs,
+                    std::vector<ServerFigures>& servers)
+{
+    servers.assign(std::size(SoundServers), {});
+    {
+        const QByteArray defaultServer = qgetenv("PULSE_SERVER");
+        std::vector<std::unique_ptr<PrivateSoundServer>> started;
+        for (const char* kind : SoundServers) {
+            started.push_back(std::make_unique<PrivateSoundServer>(QString::fromUtf8(kind)));
+            if (!started.back()->Start()) {
+                std::fprintf(stderr, "the %s server did not start\n", kind);
+                return false;
+            }
+        }
+        const bool played = PlayToMonitor(player, names, runs, started, servers);
+        started.clear();
+        qputenv("PULSE_SERVER", defaultServer);
+        if (!played) {
+            return false;
+        }
+    }
+    for (std::size_t s = 0; s < servers.size(); ++s) {
+        if (!ServerFailures(SoundServers[s], std::max(3, runs / 3), servers[s])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void PrintServers(const std::vector<ServerFigures>& servers)
+{
+    std::printf("\nOn each sound server, started privately (medians; ms):\n");
+    std::printf("  %-46s", "");
+    for (const char* kind : SoundServers) {
+        std::printf(" %10s", kind);
+    }
+    std::printf("  target\n");
+    const auto serverRow = [&](const char* what, std::vector<double> ServerFigures::*values,
+                               const char* target) {
+        std::printf("  %-46s", what);
+        for (const ServerFigures& figures : servers) {
+            std::printf(" %10.2f", Summarise(figures.*values).median);
+        }
+        std::printf("  %s\n", target);
+    };
+    serverRow("Play to first sound at the monitor, cold", &ServerFigures::cold,
+              "<= 60 ms; PipeWire within 10 ms of PulseAudio");
+    serverRow("  of which Play to the first sound rendered", &ServerFigures::coldRendered, "");
+    serverRow("  and from there to the monitor", &ServerFigures::coldOnward, "");
+    serverRow("Play to first sound at the monitor, warm", &ServerFigures::warm, "<= 60 ms");
+    serverRow("  of which Play to the first sound rendered", &ServerFigures::warmRendered, "");
+    serverRow("  and from there to the monitor", &ServerFigures::warmOnward, "");
+    serverRow("server stopped while playing to Play enabled", &ServerFigures::stopToPlay,
+              "<= 1000 ms");
+    serverRow("server back: first Play to sound at the monitor", &ServerFigures::restartToSound,
+              "within the cold Play's");
+    serverRow("close with the server frozen to process end", &ServerFigures::frozenExit,
+              "<= 1000 ms");
+    std::printf("  (%zu runs of each Play, %zu of each failure)\n", servers[0].cold.size(),
+                servers[0].stopToPlay.size());
+}
+
+// Only the figures on each sound server.
+int ServersReport(int runs)
+{
+    TMediaPlayer player;
+    std::vector<ServerFigures> servers;
+    if (!MeasureServers(player, RecordingNames(), runs, servers)) {
+        return 1;
+    }
+    for (std::size_t s = 0; s < servers.size(); ++s) {
+        const std::string name = SoundServers[s];
+        PrintValues(("Play to monitor, warm, " + name).c_str(), servers[s].warm);
+        PrintValues(("Play to monitor, cold, " + name).c_str(), servers[s].cold);
+    }
+    PrintServers(servers);
+    return 0;
 }
 
 int Report(const char* self, int runs, int fullPlays)
@@ -563,37 +742,14 @@ int Report(const char* self, int runs, int fullPlays)
         endToEnabled.push_back(Milliseconds(*watch.enabledAt - times.end));
     }
 
-    // 7. Play to the first sound at the sink's monitor, with the stream open (warm) and
-    // with the driver made at Play (cold). A stream has played on this sink already.
-    std::vector<double> warmToMonitor, coldToMonitor, clipToSound, markerDelays;
+    // 8. A chord clip ("Ouvir") to its first sound rendered, the stream open.
+    std::vector<double> clipToSound, markerDelays;
     {
-        Monitor monitor;
-        for (int i = 0; i < 2 * runs; ++i) {
-            const bool cold = i % 2 == 1;
-            player.FileName = QString::fromStdString(names[static_cast<std::size_t>(i) % 30]);
-            player.Open();
-            if (!monitor.WaitQuiet(300, 10000)) {
-                std::fprintf(stderr, "the monitor records nothing or never falls silent\n");
-                return 1;
-            }
-            if (cold) {
-                player.Engine()->ReleaseOutput();
-            } else {
-                player.Engine()->OpenOutput();
-            }
-            monitor.Arm();
-            const Clock::time_point start = Clock::now();
-            player.PlayClick();
-            if (!WaitFor([&] { return monitor.Heard().has_value(); }, 5000)) {
-                std::fprintf(stderr, "nothing heard at the monitor\n");
-                return 1;
-            }
-            (cold ? coldToMonitor : warmToMonitor)
-                .push_back(Milliseconds(*monitor.Heard() - start));
-            WaitFor([] { return false; }, 200);
+        SinkMonitor monitor(QStringLiteral("tonivel_null"));
+        if (!monitor.Start()) {
+            std::fprintf(stderr, "parec records nothing from the sink tonivel_null\n");
+            return 1;
         }
-
-        // 8. A chord clip ("Ouvir") to its first sound rendered, the stream open.
         const std::vector<std::uint8_t> clip = ChordClip();
         for (int i = 0; i < runs; ++i) {
             player.Open();
@@ -651,6 +807,26 @@ int Report(const char* self, int runs, int fullPlays)
     const Usage idleAfter = ProcessUsage();
     const double peakRss = StatusMegabytes("VmHWM:");
 
+    // 7. Play to the first sound at the sink's monitor, cold and warm, and the server's
+    // failures, on each server.
+    std::vector<ServerFigures> servers;
+    if (!MeasureServers(player, names, runs, servers)) {
+        return 1;
+    }
+
+    // 11. Memory around the largest recording the reader accepts, in a fresh process.
+    double large[5] = {};
+    std::size_t largeSize = 0;
+    {
+        const ChildRun run = RunChild({self, "large-file"});
+        if (run.status != 0 ||
+            std::sscanf(run.output.c_str(), "%lf %lf %lf %lf %lf %zu", &large[0], &large[1],
+                        &large[2], &large[3], &large[4], &largeSize) != 6) {
+            std::fprintf(stderr, "large-file failed: %s\n", run.output.c_str());
+            return 1;
+        }
+    }
+
     // 5. The reference: the command-line renderer on the same file and soundfont,
     // beside this engine rendering offline in a fresh process.
     std::vector<double> cliMs, cliRss, oursMs, oursRss;
@@ -672,8 +848,11 @@ int Report(const char* self, int runs, int fullPlays)
     PrintValues("first Open", firstOpens);
     PrintValues("Play to first sound", playToSound);
     PrintValues("end to Play enabled", endToEnabled);
-    PrintValues("Play to monitor, warm", warmToMonitor);
-    PrintValues("Play to monitor, cold", coldToMonitor);
+    for (std::size_t s = 0; s < servers.size(); ++s) {
+        const std::string name = SoundServers[s];
+        PrintValues(("Play to monitor, warm, " + name).c_str(), servers[s].warm);
+        PrintValues(("Play to monitor, cold, " + name).c_str(), servers[s].cold);
+    }
     PrintValues("marker delays", markerDelays);
     std::printf("Audio driver: %s; soundfont: %s\n\n", driver.c_str(), soundfont.c_str());
     std::printf("  %-46s %9s %9s %9s %4s  %-3s %s\n", "", "median", "min", "max", "n", "",
@@ -683,10 +862,6 @@ int Report(const char* self, int runs, int fullPlays)
     PrintRow("later Open", Summarise(laterOpens), "ms", "<= 2 ms");
     PrintRow("Play to first non-silent sample rendered", Summarise(playToSound), "ms", "");
     PrintRow("end of sound to Play enabled", Summarise(endToEnabled), "ms", "<= 100 ms");
-    PrintRow("Play to first sound at the monitor, stream open", Summarise(warmToMonitor), "ms",
-             "<= 60 ms");
-    PrintRow("Play to first sound at the monitor, cold driver", Summarise(coldToMonitor), "ms",
-             "<= 60 ms");
     PrintRow("PlayClip to first sound rendered", Summarise(clipToSound), "ms", "<= 30 ms");
     PrintRow("marker time to OnMarker (whole recording)", Summarise(markerDelays), "ms",
              "<= 50 ms");
@@ -703,7 +878,19 @@ int Report(const char* self, int runs, int fullPlays)
              Summary{rssAfterAll, rssAfterAll, rssAfterAll, 1}, "MB", "<= 80 MB");
     PrintRow("peak resident memory of the run", Summary{peakRss, peakRss, peakRss, 1}, "MB", "");
     PrintRow("peak memory of a first-open process", Summarise(firstOpenRss), "MB", "");
-    std::printf("\nReference, rendering \"%s\" to a file (fresh process each time):\n",
+    std::printf("\nResident memory around the largest recording accepted (%zu bytes, %zu notes "
+                "of a tick):\n",
+                largeSize, (largeSize - 30) / 6 + 1);
+    const auto one = [](double value) { return Summary{value, value, value, 1}; };
+    PrintRow("before it (another key's opened and played)", one(large[0]), "MB", "");
+    PrintRow("once it is open", one(large[1]), "MB", "");
+    PrintRow("while it plays", one(large[2]), "MB", "<= 80 MB");
+    PrintRow("once another key's recording replaced it", one(large[3]), "MB",
+             "within 5 MB of before");
+
+    PrintServers(servers);
+
+    std::printf("Reference, rendering \"%s\" to a file (fresh process each time):\n",
                 sample.c_str());
     PrintRow("fluidsynth -ni -F OUT.wav SOUNDFONT FILE", Summarise(cliMs), "ms", "");
     PrintRow("  its peak memory", Summarise(cliRss), "MB", "");
@@ -726,6 +913,14 @@ int main(int argc, char** argv)
     try {
         if (argc == 3 && std::strcmp(argv[1], "first-open") == 0) {
             return FirstOpen(argv[2]);
+        }
+        if (argc >= 2 && std::strcmp(argv[1], "large-file") == 0) {
+            return LargeFile(argc >= 3 ? std::strtoul(argv[2], nullptr, 10)
+                                       : audio::MaxMidiFileSize);
+        }
+        if (argc >= 2 && std::strcmp(argv[1], "servers") == 0) {
+            verbose = true;
+            return ServersReport(argc >= 3 ? std::max(1, std::atoi(argv[2])) : 15);
         }
         if (argc >= 4 && std::strcmp(argv[1], "startup") == 0) {
             return Startup(std::max(1, std::atoi(argv[2])),

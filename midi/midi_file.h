@@ -12,8 +12,12 @@
 
 namespace midi {
 
-// Files larger than this are refused before they are read.
-inline constexpr std::size_t MaxMidiFileSize = 4 * 1024 * 1024;
+// Files larger than this are refused before they are read. The synthesizer's player
+// holds about 48 bytes for each event of a file it plays, up to a third of the file's
+// bytes: the densest file of this size takes it about 18 MB, which keeps the program
+// within 80 MB while it plays (bench: tonivel_bench large-file). Recordings of a key
+// take a few kilobytes.
+inline constexpr std::size_t MaxMidiFileSize = 1024 * 1024;
 
 // The synthesizer's player plays at most this many tracks and silently plays
 // nothing of a file with more, so such files are refused here.

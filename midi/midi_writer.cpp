@@ -4,8 +4,10 @@
 #include "midi/midi_format.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace midi {
 
@@ -212,23 +214,105 @@ std::vector<std::uint8_t> MidiFileWriter::Bytes(int format) const
 
 namespace midi {
 
+// Written straight from the summary, whose lists are each ordered by tick, in the
+// order MidiTrackWriter gives the same events: at one tick the note-offs, then the
+// settings (tempos, markers, programs, other messages), then the note-ons, each kind in
+// the summary's order. A list of events would take many times the file's size for a
+// large recording; this takes its bytes and an index of the note-offs.
 std::vector<std::uint8_t> CanonicalMidiBytes(const MidiSummary& summary)
 {
-    MidiFileWriter writer(summary.division);
-    MidiTrackWriter& track = writer.AddTrack();
-    for (const MidiTempoChange& tempo : summary.tempoChanges)
-        track.Tempo(tempo.tick, tempo.microsecondsPerQuarter);
-    for (const MidiMarker& marker : summary.markers)
-        track.Marker(marker.tick, marker.text);
-    for (const MidiProgramChange& program : summary.programChanges)
-        track.ProgramChange(program.tick, program.channel, program.program);
-    for (const MidiChannelMessage& message : summary.otherMessages)
-        track.ChannelMessage(message.tick, message.status, message.data1, message.data2);
-    for (const MidiNote& note : summary.notes)
-        if (note.endTick > note.startTick)
-            track.Note(note.startTick, note.endTick, note.channel, note.key, note.velocity);
-    track.EndAt(summary.lengthTicks);
-    return writer.Bytes(0);
+    if (summary.division <= 0 || summary.division > 0x7FFF)
+        throw std::invalid_argument("MIDI ticks per quarter out of range: " +
+                                    std::to_string(summary.division));
+    std::vector<std::uint32_t> sounding; // notes that last, in the summary's order
+    sounding.reserve(summary.notes.size());
+    for (std::size_t i = 0; i < summary.notes.size(); ++i)
+        if (summary.notes[i].endTick > summary.notes[i].startTick)
+            sounding.push_back(static_cast<std::uint32_t>(i));
+    std::vector<std::uint32_t> offs = sounding; // by end tick
+    std::stable_sort(offs.begin(), offs.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return summary.notes[a].endTick < summary.notes[b].endTick;
+    });
+
+    std::vector<std::uint8_t> out{'M', 'T', 'h', 'd'};
+    AppendBe(out, 6, 4);
+    AppendBe(out, 0, 2);
+    AppendBe(out, 1, 2);
+    AppendBe(out, static_cast<std::uint32_t>(summary.division), 2);
+    out.insert(out.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 0});
+    const std::size_t bodyStart = out.size();
+    out.reserve(bodyStart + 8 * sounding.size() + 8 * summary.otherMessages.size() +
+                8 * summary.programChanges.size() + 8 * summary.tempoChanges.size() + 16);
+
+    std::uint32_t tick = 0;
+    const auto event = [&](std::uint32_t at, std::initializer_list<std::uint8_t> bytes) {
+        AppendVarLen(out, at - tick);
+        tick = at;
+        out.insert(out.end(), bytes);
+    };
+    const auto meta = [&](std::uint32_t at, std::uint8_t type, std::string_view data) {
+        event(at, {smf::MetaEvent, type});
+        AppendVarLen(out, static_cast<std::uint32_t>(data.size()));
+        out.insert(out.end(), data.begin(), data.end());
+    };
+
+    std::size_t off = 0, tempo = 0, marker = 0, program = 0, other = 0, on = 0;
+    const auto& notes = summary.notes;
+    for (;;) {
+        std::uint32_t next = smf::MaxVarLen + 1;
+        if (off < offs.size())
+            next = std::min(next, notes[offs[off]].endTick);
+        if (tempo < summary.tempoChanges.size())
+            next = std::min(next, summary.tempoChanges[tempo].tick);
+        if (marker < summary.markers.size())
+            next = std::min(next, summary.markers[marker].tick);
+        if (program < summary.programChanges.size())
+            next = std::min(next, summary.programChanges[program].tick);
+        if (other < summary.otherMessages.size())
+            next = std::min(next, summary.otherMessages[other].tick);
+        if (on < sounding.size())
+            next = std::min(next, notes[sounding[on]].startTick);
+        if (next > smf::MaxVarLen)
+            break;
+        for (; off < offs.size() && notes[offs[off]].endTick == next; ++off) {
+            const MidiNote& note = notes[offs[off]];
+            event(next, {static_cast<std::uint8_t>(0x80 | note.channel), note.key, 64});
+        }
+        for (; tempo < summary.tempoChanges.size() && summary.tempoChanges[tempo].tick == next;
+             ++tempo) {
+            const std::uint32_t value = summary.tempoChanges[tempo].microsecondsPerQuarter;
+            const char data[] = {static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+                                 static_cast<char>(value)};
+            meta(next, smf::MetaTempo, std::string_view(data, 3));
+        }
+        for (; marker < summary.markers.size() && summary.markers[marker].tick == next; ++marker)
+            meta(next, smf::MetaMarker, summary.markers[marker].text);
+        for (; program < summary.programChanges.size() &&
+               summary.programChanges[program].tick == next;
+             ++program) {
+            const MidiProgramChange& change = summary.programChanges[program];
+            event(next, {static_cast<std::uint8_t>(0xC0 | change.channel), change.program});
+        }
+        for (; other < summary.otherMessages.size() && summary.otherMessages[other].tick == next;
+             ++other) {
+            const MidiChannelMessage& message = summary.otherMessages[other];
+            if ((message.status & 0xF0) == 0xD0)
+                event(next, {message.status, message.data1});
+            else
+                event(next, {message.status, message.data1, message.data2});
+        }
+        for (; on < sounding.size() && notes[sounding[on]].startTick == next; ++on) {
+            const MidiNote& note = notes[sounding[on]];
+            event(next, {static_cast<std::uint8_t>(0x90 | note.channel), note.key, note.velocity});
+        }
+    }
+    AppendVarLen(out, std::max(tick, summary.lengthTicks) - tick);
+    out.insert(out.end(), {smf::MetaEvent, smf::MetaEndOfTrack, 0});
+    const auto length = static_cast<std::uint32_t>(out.size() - bodyStart);
+    for (int i = 0; i < 4; ++i)
+        out[bodyStart - 4 + static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(length >> (24 - 8 * i));
+    return out;
 }
 
 } // namespace midi

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds the benchmark in Release (build/bench), starts a private sound server with a
 # null sink and measures the media player on its real audio path beside the
-# command-line renderer; then, on a virtual X server, the program's start-up against a
-# bare Qt window of the same size and kinds of widgets (and that bare window with the
-# synthesizer library preloaded, which is what linking it used to cost), taken in
-# turn. Arguments go to the media player benchmark (--runs N, --full-plays N).
+# command-line renderer, its memory around the largest recording accepted, and, on
+# PulseAudio and PipeWire side by side (each started privately by the benchmark), Play
+# to the first sound at the sink's monitor and what a stopped or frozen server does;
+# then, on a virtual X server, the program's start-up against a bare Qt window of the
+# same size and kinds of widgets (and that bare window with the synthesizer library
+# preloaded, which is what linking it used to cost), taken in turn. Arguments go to the
+# media player benchmark (--runs N, --full-plays N).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 

@@ -8,13 +8,18 @@ BUILD_PACKAGES=(
     libfluidsynth-dev fluid-soundfont-gm
     fonts-liberation2
 )
-# To run the whole test suite: a private sound server with a null sink for the
-# tests through the real audio path, a virtual X server to start the installed
-# program as a desktop would, the desktop entry and AppStream validators, the
-# Debian package tools, clang's libFuzzer for the MIDI reader's fuzzer, and
-# clang-format for the sources' format.
-TEST_PACKAGES=(
+# To run the whole test suite: private sound servers with a null sink for the
+# tests through the real audio path (PulseAudio, and PipeWire with its PulseAudio
+# service, its session manager and a D-Bus session bus of its own), a virtual X
+# server to start the installed program as a desktop would, the desktop entry and
+# AppStream validators, the Debian package tools, clang's libFuzzer for the MIDI
+# reader's fuzzer, and clang-format for the sources' format.
+SOUND_SERVER_PACKAGES=(
     pulseaudio pulseaudio-utils
+    pipewire pipewire-pulse wireplumber dbus-daemon
+)
+TEST_PACKAGES=(
+    "${SOUND_SERVER_PACKAGES[@]}"
     xvfb xauth xdotool
     desktop-file-utils appstream dpkg-dev file
     clang-14 libclang-rt-14-dev
@@ -27,9 +32,10 @@ FORMAT_PACKAGES=(clang-format)
 PACKAGE_PACKAGES=(dpkg-dev file)
 # To fuzz the MIDI reader.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
-# To run the benchmark next to the reference command-line renderer, and to watch the
-# windows of its start-up comparison map on the virtual X server.
-BENCH_PACKAGES=(fluidsynth libxcb1-dev)
+# To run the benchmark on both sound servers next to the reference command-line
+# renderer, and to watch the windows of its start-up comparison map on the virtual X
+# server.
+BENCH_PACKAGES=("${SOUND_SERVER_PACKAGES[@]}" fluidsynth libxcb1-dev)
 # To take the window's screenshot under a virtual X server, with the recording
 # opened on a private sound server.
 SCREENSHOT_PACKAGES=(xvfb xauth xdotool imagemagick pulseaudio pulseaudio-utils)

@@ -13,10 +13,7 @@ configure_and_build test
 # A short run of the MIDI reader's fuzzer (its own clang build in build/fuzz).
 "$ROOT_DIR/scripts/fuzz.sh" 30
 
-# The tests through the real audio path play into a private sound server's null sink.
-source "$ROOT_DIR/scripts/pulse-null-sink.sh"
-pulse_null_sink_start
-trap pulse_null_sink_stop EXIT
-
+# The tests through the real audio path play into private sound servers, which CTest
+# starts and stops itself (tests/CMakeLists.txt).
 cd "$BUILD_DIR"
 ctest --output-on-failure -j "$JOBS"

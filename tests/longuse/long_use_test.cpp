@@ -19,13 +19,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
-#include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-// From the sanitizer runtime's allocator interface (GCC installs no header for it).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#define TONIVEL_LIVE_HEAP 1
-#endif
+#include "support/memory_use.h"
 
 #include <array>
 #include <cstdint>
@@ -60,15 +54,6 @@ constexpr long MaxResidentGrowth = MaxLiveHeapGrowth;
 
 const QString NoRecordingMessage =
     QStringLiteral("Nenhuma gravação foi escolhida: escolha primeiro uma tonalidade.");
-
-long ResidentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
 
 QString ListText(int position)
 {

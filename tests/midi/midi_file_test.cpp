@@ -351,9 +351,9 @@ TEST_F(LoadMidiFileTest, RefusesAnOversizedFileBeforeReadingIt)
     // Sparse: a valid file's bytes followed by a hole, so only the size can refuse it.
     const auto path = Write("big.MID", GoodFile);
     std::filesystem::resize_file(path, MaxMidiFileSize + 1);
-    ExpectFault(path, MidiFault::TooLarge, "o arquivo é grande demais (4,1 MB; o limite é 4 MB)");
+    ExpectFault(path, MidiFault::TooLarge, "o arquivo é grande demais (1,1 MB; o limite é 1 MB)");
     std::filesystem::resize_file(path, 10 * 1024 * 1024);
-    ExpectFault(path, MidiFault::TooLarge, "o arquivo é grande demais (10,0 MB; o limite é 4 MB)");
+    ExpectFault(path, MidiFault::TooLarge, "o arquivo é grande demais (10,0 MB; o limite é 1 MB)");
 
     // At the limit exactly it is read; what follows the announced tracks is ignored.
     std::filesystem::resize_file(path, MaxMidiFileSize);

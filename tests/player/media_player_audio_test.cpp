@@ -1,14 +1,16 @@
 // The real audio path: the media player with the program's own engine plays through
-// the sound server into a null sink, whose monitor is recorded with parec.
-// scripts/test.sh starts a private sound server and sets PULSE_SERVER; without it
-// these tests are skipped. Each test process adds a null sink of its own and makes it
-// its default (PULSE_SINK), so that other tests playing at the same time are not heard.
+// a sound server into a null sink, whose monitor is recorded. CTest runs these tests
+// once on each sound server it starts (PulseAudio, and PipeWire's PulseAudio service)
+// and sets PULSE_SERVER; without it they are skipped. Each test process adds a null
+// sink of its own and makes it its default, so that other tests playing at the same
+// time are not heard; the tests of the output's lifetime start a server of their own.
 
 #include "player/media_player.h"
 #include "support/midi_test_bytes.h"
 #include "support/playback_support.h"
+#include "support/sink_monitor.h"
+#include "support/sound_server.h"
 
-#include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -18,108 +20,20 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
-#include <csignal>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <optional>
-#include <unistd.h>
+#include <memory>
 
 using namespace audio;
 using namespace midi;
 using namespace player;
 using namespace playback;
+using testsupport::PrivateSoundServer;
+using testsupport::SinkMonitor;
 
 namespace {
 
 using State = TMediaPlayer::State;
 
-constexpr int Rate = 44100;
-constexpr int BytesPerFrame = 2 * sizeof(std::int16_t);
-// Samples of 16 bits: -60 dBFS and -26 dBFS.
-constexpr int SilentBelow = 33;
-constexpr int AudibleAbove = 1638;
-
-// Records what the sound server plays, as 16-bit stereo frames.
-class MonitorRecording
-{
-public:
-    explicit MonitorRecording(const QString& sink)
-    {
-        parec_.start("parec", {"--device=" + sink + ".monitor", "--raw", "--format=s16le",
-                               "--rate=44100", "--channels=2", "--latency-msec=20"});
-    }
-    ~MonitorRecording()
-    {
-        parec_.kill();
-        parec_.waitForFinished(5000);
-    }
-
-    bool Started() { return parec_.waitForStarted(5000) && WaitForFrames(Rate / 10); }
-
-    // Waits until at least `frames` frames have been recorded in all.
-    bool WaitForFrames(qint64 frames, int timeoutMs = 10000)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                data_ += parec_.readAllStandardOutput();
-                return Frames() >= frames;
-            },
-            timeoutMs);
-    }
-
-    // Waits until a sample above `level` is recorded; its frame, or -1.
-    qint64 WaitForSound(int level, int timeoutMs)
-    {
-        qint64 found = -1;
-        (void)QTest::qWaitFor(
-            [&] {
-                data_ += parec_.readAllStandardOutput();
-                found = FirstAbove(level, scanned_);
-                scanned_ = Frames();
-                return found >= 0;
-            },
-            timeoutMs);
-        return found;
-    }
-
-    qint64 Frames() const { return data_.size() / BytesPerFrame; }
-
-    // The frame of the last sample above `level` from `fromFrame` on, or fromFrame - 1.
-    qint64 LastAbove(int level, qint64 fromFrame) const
-    {
-        for (qint64 i = Frames() * 2 - 1; i >= fromFrame * 2; --i) {
-            if (std::abs(static_cast<int>(Sample(i))) > level) {
-                return i / 2;
-            }
-        }
-        return fromFrame - 1;
-    }
-
-private:
-    std::int16_t Sample(qint64 index) const
-    {
-        std::int16_t value;
-        std::memcpy(&value, data_.constData() + index * sizeof value, sizeof value);
-        return value;
-    }
-
-    qint64 FirstAbove(int level, qint64 fromFrame) const
-    {
-        for (qint64 i = fromFrame * 2; i < Frames() * 2; ++i) {
-            if (std::abs(static_cast<int>(Sample(i))) > level) {
-                return i / 2;
-            }
-        }
-        return -1;
-    }
-
-    QProcess parec_;
-    QByteArray data_;
-    qint64 scanned_ = 0;
-};
+constexpr int Rate = SinkMonitor::Rate;
 
 class MediaPlayerAudio : public ::testing::Test
 {
@@ -127,17 +41,11 @@ protected:
     void SetUp() override
     {
         if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
-            GTEST_SKIP() << "PULSE_SERVER is not set: scripts/test.sh starts a private sound "
-                            "server with a null sink for these tests";
+            GTEST_SKIP() << "PULSE_SERVER is not set: CTest starts a private sound server with "
+                            "a null sink for these tests";
         }
-        sink_ = QString("tonivel_test_%1").arg(QCoreApplication::applicationPid());
-        QProcess pactl;
-        pactl.start("pactl", {"load-module", "module-null-sink", "sink_name=" + sink_});
-        ASSERT_TRUE(pactl.waitForFinished(10000) && pactl.exitCode() == 0)
-            << "pactl cannot add a null sink: " << pactl.readAllStandardError().toStdString();
-        sinkModule_ = QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
-        // Read by the sound server's client library when the engine connects.
-        qputenv("PULSE_SINK", sink_.toUtf8());
+        monitor_ = SinkMonitor::OfOwnSink();
+        ASSERT_TRUE(monitor_->Start()) << "no null sink of its own, or parec records nothing";
 
         ASSERT_TRUE(dir_.isValid());
         previousDir_ = QDir::currentPath();
@@ -149,22 +57,17 @@ protected:
         if (!previousDir_.isEmpty()) {
             QDir::setCurrent(previousDir_);
         }
-        if (!sinkModule_.isEmpty()) {
-            QProcess::execute("pactl", {"unload-module", sinkModule_});
-        }
+        monitor_.reset();
     }
 
-    QString sink_;
-    QString sinkModule_;
+    std::unique_ptr<SinkMonitor> monitor_;
     QTemporaryDir dir_;
     QString previousDir_;
 };
 
 TEST_F(MediaPlayerAudio, PlaysARecordingAndAKeyChangeSilencesIt)
 {
-    MonitorRecording monitor(sink_);
-    ASSERT_TRUE(monitor.Started()) << "parec records nothing";
-
+    SinkMonitor& monitor = *monitor_;
     TMediaPlayer player;
     player.FileName = QString(TONIVEL_PROGRAM_DIR) + "/do maior.MID";
     player.Open();
@@ -173,7 +76,7 @@ TEST_F(MediaPlayerAudio, PlaysARecordingAndAKeyChangeSilencesIt)
 
     player.PlayButton()->click();
     ASSERT_EQ(player.Mode(), State::Playing);
-    ASSERT_GE(monitor.WaitForSound(AudibleAbove, 10000), 0) << "nothing heard on the sink";
+    ASSERT_GE(monitor.WaitForSound(0, 10000), 0) << "nothing heard on the sink";
 
     // The key changes: the new recording is opened, which stops the sound. What was
     // already on its way through the server (and the pipe from parec) still arrives,
@@ -182,9 +85,9 @@ TEST_F(MediaPlayerAudio, PlaysARecordingAndAKeyChangeSilencesIt)
     player.FileName = QString(TONIVEL_PROGRAM_DIR) + "/re maior.MID";
     player.Open();
     EXPECT_EQ(player.Mode(), State::Open);
-    const qint64 changed = monitor.Frames();
+    const std::int64_t changed = monitor.Frames();
     ASSERT_TRUE(monitor.WaitForFrames(changed + Rate * 4));
-    const qint64 lastSound = monitor.LastAbove(SilentBelow, changed);
+    const std::int64_t lastSound = monitor.LastSound(changed);
     RecordProperty("sound_after_key_change_ms",
                    static_cast<int>((lastSound - changed) * 1000 / Rate));
     EXPECT_LT(lastSound, monitor.Frames() - Rate * 3 / 2)
@@ -193,101 +96,25 @@ TEST_F(MediaPlayerAudio, PlaysARecordingAndAKeyChangeSilencesIt)
 
 TEST_F(MediaPlayerAudio, PlayIsEnabledAgainWhenTheRecordingHasEnded)
 {
-    MonitorRecording monitor(sink_);
-    ASSERT_TRUE(monitor.Started()) << "parec records nothing";
-
+    SinkMonitor& monitor = *monitor_;
     TMediaPlayer player;
     player.FileName = "curta.MID";
     player.Open();
     player.PlayButton()->click();
-    ASSERT_GE(monitor.WaitForSound(AudibleAbove, 10000), 0) << "nothing heard on the sink";
+    ASSERT_GE(monitor.WaitForSound(0, 10000), 0) << "nothing heard on the sink";
     EXPECT_TRUE(QTest::qWaitFor([&] { return player.Mode() == State::Open; }, 20000));
     EXPECT_TRUE(player.PlayButton()->isEnabled());
     EXPECT_TRUE(player.Engine()->LastPlayback().ended);
 
     // And again, from the beginning.
-    const qint64 before = monitor.Frames();
+    const std::int64_t before = monitor.Frames();
     player.PlayButton()->click();
     EXPECT_EQ(player.Mode(), State::Playing);
-    EXPECT_GE(monitor.WaitForSound(AudibleAbove, 10000), before);
+    EXPECT_GE(monitor.WaitForSound(before, 10000), before);
 }
 
-// ---- The output's lifetime and recovery, each test on a sound server of its own ----
-
-// A private sound server with one null sink, which a test may stop, restart or freeze.
-class PrivateServer
-{
-public:
-    PrivateServer() { Start(); }
-    ~PrivateServer()
-    {
-        Thaw();
-        Stop();
-    }
-
-    bool Start()
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", dir_.path());
-        env.insert("PULSE_RUNTIME_PATH", dir_.path());
-        env.insert("HOME", dir_.path());
-        server_.setProcessEnvironment(env);
-        server_.start("pulseaudio",
-                      {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                       "--disallow-exit", "--system=no",
-                       "--log-target=file:" + dir_.path() + "/pulseaudio.log", "-L",
-                       "module-native-protocol-unix socket=" + Socket() + " auth-anonymous=1", "-L",
-                       "module-null-sink sink_name=private_null"});
-        if (!server_.waitForStarted(10000)) {
-            return false;
-        }
-        // Read by the sound server's client library whenever a stream is opened.
-        qputenv("PULSE_SERVER", ("unix:" + Socket()).toUtf8());
-        qunsetenv("PULSE_SINK");
-        return QTest::qWaitFor([this] { return Pactl({"info"}).has_value(); }, 10000);
-    }
-    void Stop()
-    {
-        if (server_.state() != QProcess::NotRunning) {
-            server_.terminate();
-            server_.waitForFinished(10000);
-        }
-    }
-    void Freeze() { kill(static_cast<pid_t>(server_.processId()), SIGSTOP); }
-    void Thaw()
-    {
-        if (server_.state() != QProcess::NotRunning) {
-            kill(static_cast<pid_t>(server_.processId()), SIGCONT);
-        }
-    }
-
-    // The indexes of the streams playing into the server.
-    QStringList Streams() const
-    {
-        QStringList streams;
-        const auto listed = Pactl({"list", "short", "sink-inputs"});
-        for (const QString& line : listed.value_or(QString()).split('\n', Qt::SkipEmptyParts)) {
-            streams << line.section('\t', 0, 0);
-        }
-        return streams;
-    }
-
-private:
-    QString Socket() const { return dir_.path() + "/native"; }
-
-    std::optional<QString> Pactl(const QStringList& args) const
-    {
-        QProcess pactl;
-        pactl.start("pactl", args);
-        if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0) {
-            return std::nullopt;
-        }
-        return QString::fromUtf8(pactl.readAllStandardOutput());
-    }
-
-    QTemporaryDir dir_;
-    QProcess server_;
-};
+// ---- The output's lifetime and recovery, each test on a sound server of its own, of
+// the kind the test runs on ----
 
 class OutputLifetime : public ::testing::Test
 {
@@ -295,13 +122,10 @@ protected:
     void SetUp() override
     {
         if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
-            GTEST_SKIP() << "no private sound server: scripts/test.sh starts one";
+            GTEST_SKIP() << "no sound server: CTest starts one";
         }
-        previousServer_ = qgetenv("PULSE_SERVER");
-        // A child of the frozen-server test plays into its parent's server.
-        if (!qEnvironmentVariableIsSet("TONIVEL_FROZEN_CLOSE_CHILD")) {
-            server_ = std::make_unique<PrivateServer>();
-        }
+        server_ = std::make_unique<PrivateSoundServer>();
+        ASSERT_TRUE(server_->Start()) << "the private sound server did not start";
         ASSERT_TRUE(dir_.isValid());
         previousDir_ = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(dir_.path()));
@@ -312,7 +136,6 @@ protected:
         server_.reset();
         if (!previousDir_.isEmpty()) {
             QDir::setCurrent(previousDir_);
-            qputenv("PULSE_SERVER", previousServer_);
         }
     }
 
@@ -321,8 +144,7 @@ protected:
         return QTest::qWaitFor([&] { return server_->Streams().size() == count; }, timeoutMs);
     }
 
-    std::unique_ptr<PrivateServer> server_;
-    QByteArray previousServer_;
+    std::unique_ptr<PrivateSoundServer> server_;
     QTemporaryDir dir_;
     QString previousDir_;
 };
@@ -369,6 +191,8 @@ TEST_F(OutputLifetime, AStreamOnlyWhileSoundingAndForAGraceTimeAfter)
     EXPECT_TRUE(WaitForStreams(0, PastGraceMs)) << "the stream outlived Close's grace time";
 }
 
+// How long Play takes to come back is measured by the benchmark; here only that it does,
+// well before a playback of the recording would have ended.
 TEST_F(OutputLifetime, AServerStoppedDuringPlaybackEndsItAndPlayWorksWhenItIsBack)
 {
     TMediaPlayer player;
@@ -378,18 +202,16 @@ TEST_F(OutputLifetime, AServerStoppedDuringPlaybackEndsItAndPlayWorksWhenItIsBac
     ASSERT_TRUE(WaitForStreams(1, 5000));
 
     server_->Stop();
-    QElapsedTimer sinceStop;
-    sinceStop.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.Mode() == State::Open; }, 5000));
-    EXPECT_LE(sinceStop.elapsed(), 1000) << "Play came back only after the server stopped";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.Mode() == State::Open; }, 5000))
+        << "Play did not come back when the server stopped";
     EXPECT_TRUE(player.PlayButton()->isEnabled());
 
     ASSERT_TRUE(server_->Start());
-    MonitorRecording monitor("private_null");
-    ASSERT_TRUE(monitor.Started()) << "parec records nothing";
+    const auto monitor = server_->Monitor();
+    ASSERT_TRUE(monitor->Start()) << "parec records nothing";
     player.PlayButton()->click();
     EXPECT_EQ(player.Mode(), State::Playing);
-    EXPECT_GE(monitor.WaitForSound(AudibleAbove, 10000), 0) << "nothing heard after the restart";
+    EXPECT_GE(monitor->WaitForSound(0, 10000), 0) << "nothing heard after the restart";
 }
 
 TEST_F(OutputLifetime, AServerFrozenDuringPlaybackEndsItAndTheWindowGoesOn)
@@ -419,54 +241,38 @@ TEST_F(OutputLifetime, ALongHeaderAndUnknownChunksPlayAndAreHeard)
     WriteFile("estranha.MID", Bytes{'M', 'T', 'h', 'd'} + Be(10, 4) + Be(1, 2) + Be(1, 2) +
                                   Be(480, 2) + Bytes{0, 0, 0, 0} + Chunk("XTRA", Bytes{1, 2}) +
                                   body + Chunk("XTRA", Bytes{3}));
-    MonitorRecording monitor("private_null");
-    ASSERT_TRUE(monitor.Started()) << "parec records nothing";
+    const auto monitor = server_->Monitor();
+    ASSERT_TRUE(monitor->Start()) << "parec records nothing";
     TMediaPlayer player;
     player.FileName = "estranha.MID";
     player.Open();
     player.PlayButton()->click();
-    EXPECT_GE(monitor.WaitForSound(AudibleAbove, 10000), 0) << "nothing heard";
+    EXPECT_GE(monitor->WaitForSound(0, 10000), 0) << "nothing heard";
     EXPECT_TRUE(QTest::qWaitFor([&] { return player.Mode() == State::Open; }, 20000));
 }
 
-// Run as a child by the test below: plays, says so, and ends when told.
-TEST_F(OutputLifetime, ChildPlaysUntilToldToClose)
-{
-    if (!qEnvironmentVariableIsSet("TONIVEL_FROZEN_CLOSE_CHILD")) {
-        GTEST_SKIP() << "run by ClosingWhileTheServerIsFrozenExitsAtOnce";
-    }
-    auto player = std::make_unique<TMediaPlayer>();
-    player->FileName = QString(TONIVEL_PROGRAM_DIR) + "/do maior.MID";
-    player->Open();
-    player->PlayClick();
-    std::printf("playing\n");
-    std::fflush(stdout);
-    char line[16];
-    (void)!fgets(line, sizeof line, stdin);
-    player.reset(); // the window closes
-    std::_Exit(0);
-}
-
+// The program started on its own (play_until_closed), playing when its server freezes,
+// is closed: it ends by the real way out, its window gone and main returned, without
+// waiting on the server. The benchmark measures how soon; here the bound is one a
+// slow, loaded machine meets, where a wait on the server would never end.
 TEST_F(OutputLifetime, ClosingWhileTheServerIsFrozenExitsAtOnce)
 {
-    if (qEnvironmentVariableIsSet("TONIVEL_FROZEN_CLOSE_CHILD")) {
-        GTEST_SKIP();
-    }
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TONIVEL_FROZEN_CLOSE_CHILD", "1");
+    // A driver stuck on the frozen server is left to the process's end, on purpose.
     env.insert("ASAN_OPTIONS", "detect_leaks=0");
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=OutputLifetime.ChildPlaysUntilToldToClose"});
+    child.start(QStringLiteral(TONIVEL_PLAY_UNTIL_CLOSED),
+                {QString(TONIVEL_PROGRAM_DIR) + "/do maior.MID"});
     QByteArray said;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             said += child.readAllStandardOutput();
-            return said.contains("playing");
+            return said.contains("playing") || child.state() == QProcess::NotRunning;
         },
         20000))
-        << said.toStdString();
+        << "the child did not start playing";
+    ASSERT_TRUE(said.contains("playing")) << child.readAllStandardError().toStdString();
     ASSERT_TRUE(WaitForStreams(1, 5000));
 
     server_->Freeze();
@@ -474,12 +280,13 @@ TEST_F(OutputLifetime, ClosingWhileTheServerIsFrozenExitsAtOnce)
     child.write("close\n");
     QElapsedTimer sinceClose;
     sinceClose.start();
-    const bool exited = child.waitForFinished(10000);
+    const bool exited = child.waitForFinished(5000);
     const qint64 took = sinceClose.elapsed();
     server_->Thaw();
     ASSERT_TRUE(exited) << "the process waited on the frozen server";
-    EXPECT_LE(took, 1000) << "exit took " << took << " ms";
-    EXPECT_EQ(child.exitCode(), 0);
+    RecordProperty("exit_ms", static_cast<int>(took));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "audio/midi_engine.h"
 #include "midi/midi_file.h"
 #include "midi/midi_writer.h"
+#include "support/sound_levels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +18,10 @@
 
 namespace playback {
 
-// Below this a sample is taken as silence (-60 dBFS).
-inline constexpr float SilenceLevel = 0.001f;
-// A recording is audible when it reaches this somewhere (-40 dBFS).
-inline constexpr float AudibleLevel = 0.01f;
+// Below SilenceLevel a sample is taken as silence; a recording is audible when it
+// reaches AudibleLevel somewhere.
+using testsupport::AudibleLevel;
+using testsupport::SilenceLevel;
 
 // Three piano notes, broken and then held together: about 2.5 s at 120 bpm.
 inline std::vector<std::uint8_t> ShortRecordingBytes(int root = 60)

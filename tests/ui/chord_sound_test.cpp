@@ -92,9 +92,9 @@ private slots:
     void initTestCase()
     {
         if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            QSKIP("PULSE_SERVER is not set: run through scripts/test.sh, which starts a private "
-                  "sound server");
-        monitor_ = std::make_unique<SinkMonitor>();
+            QSKIP("PULSE_SERVER is not set: run through CTest, which starts a private sound "
+                  "server");
+        monitor_ = SinkMonitor::OfOwnSink();
         QVERIFY2(monitor_->Start(), "no null sink to listen to, or parec records nothing");
     }
 
@@ -136,9 +136,8 @@ private slots:
         TypeKey(QStringLiteral("Ré"));
         ClickTransformation(1);
         Play();
-        const qint64 played = monitor_->Frames();
-        QVERIFY2(monitor_->WaitForSound(SinkMonitor::AudibleAbove, played, 10000) >= 0,
-                 "the recording is not heard");
+        const std::int64_t played = monitor_->Frames();
+        QVERIFY2(monitor_->WaitForSound(played, 10000) >= 0, "the recording is not heard");
         QTRY_VERIFY(!seen_.empty()); // a chord is marked
 
         const std::string header = HeaderShown();
@@ -151,7 +150,7 @@ private slots:
         QAction* hear = menu->actions()[0];
         QCOMPARE(hear->text(), QStringLiteral("&Ouvir Fá # Menor"));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(hear).center());
-        const qint64 chosen = monitor_->Frames();
+        const std::int64_t chosen = monitor_->Frames();
 
         QCOMPARE(form_->MediaPlayer1->Mode(), State::Open);
         QVERIFY(form_->MediaPlayer1->PlayButton()->isEnabled());
@@ -159,17 +158,19 @@ private slots:
         QCOMPARE(seen_.back().marker, QString());
         ExpectNothingMarked();
 
-        // The clip is heard after what was on its way from the recording, then silence.
-        QVERIFY2(monitor_->WaitForSound(SinkMonitor::AudibleAbove, chosen + SinkMonitor::Rate / 2,
-                                        5000) >= 0,
-                 "the chord is not heard");
-        QVERIFY(monitor_->WaitForFrames(chosen + SinkMonitor::Rate * 9 / 2));
-        const qint64 lastSound = monitor_->LastAbove(SinkMonitor::SilentBelow, chosen);
-        qInfo("sound until %lld ms after choosing \"Ouvir\"",
-              (lastSound - chosen) * 1000 / SinkMonitor::Rate);
-        QVERIFY2(lastSound < chosen + SinkMonitor::Rate * 3,
-                 qPrintable(QStringLiteral("sounding %1 ms after \"Ouvir\"")
-                                .arg((lastSound - chosen) * 1000 / SinkMonitor::Rate)));
+        // The clip is heard after what was on its way from the recording, then silence:
+        // the clip lasts two seconds, and its last notes die away within one and a half
+        // more, where the recording would still sound for many seconds.
+        const std::int64_t heard = monitor_->WaitForSound(chosen + SinkMonitor::Rate / 2, 5000);
+        QVERIFY2(heard >= 0, "the chord is not heard");
+        QVERIFY(monitor_->WaitForFrames(heard + SinkMonitor::Rate * 5));
+        const std::int64_t lastSound = monitor_->LastSound(chosen);
+        qInfo("sound until %d ms after choosing \"Ouvir\", %d ms after the chord was first heard",
+              static_cast<int>((lastSound - chosen) * 1000 / SinkMonitor::Rate),
+              static_cast<int>((lastSound - heard) * 1000 / SinkMonitor::Rate));
+        QVERIFY2(lastSound < heard + SinkMonitor::Rate * 7 / 2,
+                 qPrintable(QStringLiteral("sounding %1 ms after the chord was first heard")
+                                .arg((lastSound - heard) * 1000 / SinkMonitor::Rate)));
 
         QCOMPARE(HeaderShown(), header);
         QCOMPARE(ChordRowShown(), row);
@@ -199,10 +200,9 @@ private slots:
                     form_->StringGrid2->OpenMenu()->windowHandle()->isExposed());
         QMenu* menu = form_->StringGrid2->OpenMenu();
         QCOMPARE(menu->actions()[0]->text(), QStringLiteral("&Ouvir V7 / ii"));
-        const qint64 chosen = monitor_->Frames();
+        const std::int64_t chosen = monitor_->Frames();
         QTest::keyClick(menu, Qt::Key_Return);
-        QVERIFY2(monitor_->WaitForSound(SinkMonitor::AudibleAbove, chosen, 5000) >= 0,
-                 "the chord is not heard");
+        QVERIFY2(monitor_->WaitForSound(chosen, 5000) >= 0, "the chord is not heard");
         QCOMPARE(ChordShown(), altered);
         QCOMPARE(form_->MediaPlayer1->Mode(), State::Open);
     }
