@@ -23,13 +23,19 @@ int RootKey(int notePosition);
 // (" Maior", " Menor", " Dim."). Any other suffix throws std::invalid_argument.
 std::array<int, 3> TriadOf(std::string_view suffix);
 
+// The bass under a voiced chord: its root an octave below.
+inline int BassKey(int rootKey)
+{
+    return rootKey - 12;
+}
+
 // A triad in root position, close voicing, its root between G3 (55) and F#4 (66).
 struct VoicedChord
 {
-    int column;                               // the chord grid column it comes from
-    std::string name;                         // as the chord grid writes it: "Ré Menor"
-    std::array<int, 3> keys;                  // root, third, fifth, as MIDI key numbers
-    int Bass() const { return keys[0] - 12; } // the root an octave below
+    int column;              // the chord grid column it comes from
+    std::string name;        // as the chord grid writes it: "Ré Menor"
+    std::array<int, 3> keys; // root, third, fifth, as MIDI key numbers
+    int Bass() const { return BassKey(keys[0]); }
 };
 
 // The chord in a grid column, for a key and view, exactly as the grid names it:
