@@ -11,14 +11,15 @@ BUILD_PACKAGES=(
 # To run the whole test suite: a private sound server with a null sink for the
 # tests through the real audio path, a virtual X server to start the installed
 # program as a desktop would, the desktop entry and AppStream validators, the
-# Debian package tools, clang's libFuzzer for the MIDI reader's fuzzer, and
-# clang-format for the sources' format.
+# Debian package tools, clang's libFuzzer for the MIDI reader's fuzzer,
+# clang-format for the sources' format, and the PDF tools that read the handout back.
 TEST_PACKAGES=(
     pulseaudio pulseaudio-utils
     xvfb xauth xdotool
     desktop-file-utils appstream dpkg-dev file
     clang-14 libclang-rt-14-dev
     clang-format
+    poppler-utils
 )
 # To format the sources.
 FORMAT_PACKAGES=(clang-format)
@@ -30,9 +31,9 @@ FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # To run the benchmark next to the reference command-line renderer, and to watch the
 # windows of its start-up comparison map on the virtual X server.
 BENCH_PACKAGES=(fluidsynth libxcb1-dev)
-# To take the window's screenshot under a virtual X server, with the recording
-# opened on a private sound server.
-SCREENSHOT_PACKAGES=(xvfb xauth xdotool imagemagick pulseaudio pulseaudio-utils)
+# To take the windows' screenshots under a virtual X server, with the recording
+# opened on a private sound server, and the picture of the handout's page.
+SCREENSHOT_PACKAGES=(xvfb xauth xdotool imagemagick pulseaudio pulseaudio-utils poppler-utils)
 # To look for leaks with valgrind.
 VALGRIND_PACKAGES=(valgrind)
 

@@ -53,8 +53,8 @@ KeyChords ChordsOf(const testdata::KeySpelling& key)
             dominants ? harmony::HarmonicView::SecondaryDominants : harmony::HarmonicView::Diatonic;
         for (const harmony::HarmonicColumn& column : harmony::HarmonicColumns) {
             const auto chord = harmony::HarmonicChord(key.keyIndex, column.column, view);
-            chords.input.chords.push_back({chord->positions, std::string(column.Header(view)),
-                                           chord->name});
+            chords.input.chords.push_back(
+                {chord->positions, std::string(column.Header(view)), chord->name});
             chords.spelt.push_back(testsupport::ChordRowTones(key, dominants, column.column));
             chords.labels.push_back(chord->name);
         }
@@ -111,10 +111,9 @@ TEST_F(GrandStaffTest, KeySignaturesStandWhereTheTextbookWritesThem)
         const GrandStaff staff = LayOut({key.keyIndex, {}}, metrics);
         for (Clef clef : {Clef::Treble, Clef::Bass}) {
             const std::vector<Written>& written =
-                fifths >= 0 ? (clef == Clef::Treble ? testsupport::SharpsTreble
-                                                    : testsupport::SharpsBass)
-                            : (clef == Clef::Treble ? testsupport::FlatsTreble
-                                                    : testsupport::FlatsBass);
+                fifths >= 0
+                    ? (clef == Clef::Treble ? testsupport::SharpsTreble : testsupport::SharpsBass)
+                    : (clef == Clef::Treble ? testsupport::FlatsTreble : testsupport::FlatsBass);
             const std::vector<SignatureAccidental> shown = SignatureAccidentals(signature, clef);
             ASSERT_EQ(shown.size(), static_cast<std::size_t>(std::abs(fifths)));
             double previousX = -1;
@@ -123,8 +122,7 @@ TEST_F(GrandStaffTest, KeySignaturesStandWhereTheTextbookWritesThem)
                                                           : testsupport::BassPosition(written[i]);
                 EXPECT_EQ(shown[i].staffPosition, expected) << "accidental " << i;
                 EXPECT_EQ(shown[i].letter, written[i].letter);
-                EXPECT_EQ(shown[i].accidental,
-                          fifths > 0 ? Accidental::Sharp : Accidental::Flat);
+                EXPECT_EQ(shown[i].accidental, fifths > 0 ? Accidental::Sharp : Accidental::Flat);
                 // The glyph at that height on that staff, right of the one before.
                 const auto glyph = std::find_if(
                     staff.glyphs.begin(), staff.glyphs.end(), [&](const PlacedGlyph& g) {
@@ -206,11 +204,13 @@ TEST_F(GrandStaffTest, OnlyTheAlteredToneCarriesAnAccidental)
         EXPECT_EQ(accidentals(staff.chords[21]), raised(key.sharpFifth));
         EXPECT_EQ(accidentals(staff.chords[23]), raised(key.sharpTonic));
     }
-    const GrandStaff sharps = LayOut(ChordsOf(testdata::Key("Dó # Maior - 7 Sustenidos")).input, metrics);
+    const GrandStaff sharps =
+        LayOut(ChordsOf(testdata::Key("Dó # Maior - 7 Sustenidos")).input, metrics);
     EXPECT_EQ(accidentals(sharps.chords[19]), (Found{{"Fá ##", Accidental::DoubleSharp}}));
     EXPECT_EQ(accidentals(sharps.chords[21]), (Found{{"Sol ##", Accidental::DoubleSharp}}));
     EXPECT_EQ(accidentals(sharps.chords[17]), (Found{{"Si", Accidental::Natural}}));
-    const GrandStaff flats = LayOut(ChordsOf(testdata::Key("Dó b Maior - 7 Bemóis")).input, metrics);
+    const GrandStaff flats =
+        LayOut(ChordsOf(testdata::Key("Dó b Maior - 7 Bemóis")).input, metrics);
     EXPECT_EQ(accidentals(flats.chords[17]), (Found{{"Si bb", Accidental::DoubleFlat}}));
     EXPECT_EQ(accidentals(flats.chords[9]), (Found{{"Fá", Accidental::Natural}}));
 }
@@ -272,7 +272,8 @@ TEST_F(GrandStaffTest, LedgerLinesReachTheLowestNotes)
         const testdata::KeySpelling& key = testdata::Key(c.key);
         const auto chord =
             harmony::HarmonicChord(key.keyIndex, c.column, harmony::HarmonicView::Diatonic);
-        const GrandStaff staff = LayOut({key.keyIndex, {{chord->positions, "I", chord->name}}}, metrics);
+        const GrandStaff staff =
+            LayOut({key.keyIndex, {{chord->positions, "I", chord->name}}}, metrics);
         std::vector<double> ys;
         for (const PlacedLine& line : staff.lines)
             if (line.kind == LineKind::Ledger)
@@ -307,8 +308,7 @@ TEST_F(GrandStaffTest, AccidentalsAndSecondsDoNotCollide)
 
     // In Dó Maior: Dó # 4, Ré 4 and Mi b 4 (a cluster of seconds, two accidentals) and
     // Fá # 4: no two of their glyphs overlap, and every accidental is left of the notes.
-    const GrandStaff staff =
-        LayOut({testdata::DoPosition, {{{16, 11, 6, 15}, "", ""}}}, metrics);
+    const GrandStaff staff = LayOut({testdata::DoPosition, {{{16, 11, 6, 15}, "", ""}}}, metrics);
     const PlacedChord& chord = staff.chords[0];
     struct Box
     {

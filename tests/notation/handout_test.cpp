@@ -49,8 +49,10 @@ TEST_F(HandoutTest, HoldsBothFieldsAndTheSeventhChordPairs)
         ASSERT_EQ(sevenths.chords.size(), 8u);
         for (int item = 0; item < 4; ++item)
             for (bool altered : {false, true}) {
-                const ChordInput& chord = sevenths.chords[static_cast<std::size_t>(2 * item + altered)];
-                const testdata::SeventhChordTexts texts = testdata::SeventhChord(key, item, altered);
+                const ChordInput& chord =
+                    sevenths.chords[static_cast<std::size_t>(2 * item + altered)];
+                const testdata::SeventhChordTexts texts =
+                    testdata::SeventhChord(key, item, altered);
                 EXPECT_EQ(chord.degree, texts[0]);
                 EXPECT_EQ(ToneNames(chord), testsupport::SeventhChordTones(key, item, altered));
                 EXPECT_EQ(chord.changedTone, testdata::AlteredColumn(item) - 1);

@@ -65,9 +65,10 @@ class EmbeddedFilesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() /
-                 ("tonivel-pdf-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::temp_directory_path() /
+            ("tonivel-pdf-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder);
         ASSERT_EQ(Command("command -v pdfdetach pdfinfo").status, 0)
             << "poppler-utils is missing (scripts/common.sh installs it)";
@@ -95,9 +96,9 @@ TEST_F(EmbeddedFilesTest, ReadersListAndExtractTheAttachedFiles)
     for (std::size_t i = 0; i < second.size(); ++i)
         second[i] = static_cast<std::uint8_t>(i * 7);
     const std::string attached = pdf::AttachFiles(
-        original, {{"re maior.MID", "Gravação de Ré Maior: campo harmônico", "audio/midi", Midi},
-                   {"re dom.MID", "Gravação de Ré Maior: dominantes secundárias", "audio/midi",
-                    second}});
+        original,
+        {{"re maior.MID", "Gravação de Ré Maior: campo harmônico", "audio/midi", Midi},
+         {"re dom.MID", "Gravação de Ré Maior: dominantes secundárias", "audio/midi", second}});
     // An incremental update: the document as it was, then the additions.
     ASSERT_EQ(attached.substr(0, original.size()), original);
     const fs::path path = Write("folha.pdf", attached);
@@ -114,8 +115,8 @@ TEST_F(EmbeddedFilesTest, ReadersListAndExtractTheAttachedFiles)
 
     const fs::path out = folder / "out";
     fs::create_directories(out);
-    ASSERT_EQ(Command("pdfdetach -saveall -o '" + out.string() + "' '" + path.string() + "'").status,
-              0);
+    ASSERT_EQ(
+        Command("pdfdetach -saveall -o '" + out.string() + "' '" + path.string() + "'").status, 0);
     const auto read = [](const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
         return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});

@@ -72,12 +72,11 @@ inline const std::vector<Written> SharpsTreble{W("Fá #", 5), W("Dó #", 5), W("
 inline const std::vector<Written> SharpsBass{W("Fá #", 3), W("Dó #", 3), W("Sol #", 3),
                                              W("Ré #", 3), W("Lá #", 2), W("Mi #", 3),
                                              W("Si #", 2)};
-inline const std::vector<Written> FlatsTreble{W("Si b", 4), W("Mi b", 5), W("Lá b", 4),
+inline const std::vector<Written> FlatsTreble{W("Si b", 4), W("Mi b", 5),  W("Lá b", 4),
                                               W("Ré b", 5), W("Sol b", 4), W("Dó b", 5),
                                               W("Fá b", 4)};
-inline const std::vector<Written> FlatsBass{W("Si b", 2), W("Mi b", 3), W("Lá b", 2),
-                                            W("Ré b", 3), W("Sol b", 2), W("Dó b", 3),
-                                            W("Fá b", 2)};
+inline const std::vector<Written> FlatsBass{W("Si b", 2),  W("Mi b", 3), W("Lá b", 2), W("Ré b", 3),
+                                            W("Sol b", 2), W("Dó b", 3), W("Fá b", 2)};
 
 // How many sharps (positive) or flats (negative) each key's list text names.
 struct SignatureCount
@@ -149,7 +148,8 @@ inline std::vector<Written> WrittenChord(const Tones& tones)
 {
     std::vector<Written> written{WrittenRoot(tones.front())};
     for (std::size_t i = 1; i < tones.size(); ++i) {
-        const int step = 7 * written.front().octave + written.front().letter + 2 * static_cast<int>(i);
+        const int step =
+            7 * written.front().octave + written.front().letter + 2 * static_cast<int>(i);
         written.push_back({step % 7, AlterOf(tones[i]), step / 7});
         if (written.back().letter != LetterOf(tones[i]))
             throw std::invalid_argument("the tones are not stacked in thirds");
