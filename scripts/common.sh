@@ -6,7 +6,7 @@ BUILD_PACKAGES=(
     g++ cmake make pkg-config
     qt6-base-dev libgtest-dev
     libfluidsynth-dev fluid-soundfont-gm
-    fonts-liberation2
+    fonts-liberation2 qt6-translations-l10n
 )
 # To run the whole test suite: a private sound server with a null sink for the
 # tests through the real audio path, a virtual X server to start the installed

@@ -29,7 +29,7 @@ constexpr double FooterSize = 3.0;
 constexpr double HeadingGap = 2.0; // between a heading and its staff
 constexpr double SectionGap = 5.0; // between a staff's texts and the next heading
 // The largest staff space, and the PDF's resolution.
-constexpr double MaxSpace = 2.1;
+constexpr double MaxSpace = 2.4;
 constexpr int PdfDotsPerInch = 600;
 
 QFont PageFont(double pixelSize, bool bold)

@@ -24,8 +24,8 @@ constexpr double ToneSize = 1.2;
 // The frame round the chord that sounds, and the ring round a changed notehead, in
 // staff spaces.
 constexpr double FrameWidth = 0.3;
-constexpr double RingWidth = 0.2;
-constexpr double RingMargin = 0.35;
+constexpr double RingWidth = 0.15;
+constexpr double RingMargin = 0.28;
 
 QString& LoadedFamily()
 {
