@@ -176,15 +176,27 @@ void TStaffWindow::PlaceBeside(const QWidget& main)
 {
     const QRect frame = main.frameGeometry();
     const QRect screen = main.screen() ? main.screen()->availableGeometry() : frame;
-    resize(std::min(std::max(main.width(), sizeHint().width()), screen.width()),
-           std::min(sizeHint().height(), screen.height()));
     // The title bar, as the main window's frame shows it.
     const int titleBar = main.geometry().top() - frame.top();
-    int top = frame.bottom() + 1 + WindowGap;
-    if (top + titleBar + height() > screen.bottom())
-        top = frame.top() - WindowGap - titleBar - height();
-    top = std::clamp(top, screen.top(), std::max(screen.top(), screen.bottom() - height()));
-    const int left =
-        std::clamp(frame.left(), screen.left(), std::max(screen.left(), screen.right() - width()));
+    const int wanted = sizeHint().height();
+    const int least = minimumSizeHint().height();
+    // Below the main window, as high as the room there allows; else above it; on a
+    // screen too small for either, below, over the main window's lower part.
+    const int belowTop = frame.bottom() + 1 + WindowGap;
+    const int roomBelow = screen.bottom() + 1 - belowTop - titleBar;
+    const int roomAbove = frame.top() - WindowGap - screen.top() - titleBar;
+    int top = 0;
+    int height = 0;
+    if (roomBelow >= least || roomBelow >= roomAbove) {
+        height = std::clamp(roomBelow, least, wanted);
+        top = std::min(belowTop, screen.bottom() + 1 - titleBar - height);
+    } else {
+        height = std::clamp(roomAbove, least, wanted);
+        top = frame.top() - WindowGap - titleBar - height;
+    }
+    resize(std::min(std::max(main.width(), sizeHint().width()), screen.width()), height);
+    top = std::max(top, screen.top());
+    const int left = std::clamp(frame.left(), screen.left(),
+                                std::max(screen.left(), screen.right() + 1 - width()));
     move(left, top);
 }

@@ -39,8 +39,8 @@ public:
     // Prints the handout through the system's print dialog.
     void Print();
 
-    // Puts the window below the main window (above it when there is no room below),
-    // inside the screen.
+    // Puts the window below the main window, as high as the room there allows (above it
+    // when there is more room there), inside the screen.
     void PlaceBeside(const QWidget& main);
 
 private:
