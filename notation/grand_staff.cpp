@@ -27,7 +27,7 @@ constexpr double ClefGap = 0.8;
 constexpr double SignatureGap = 0.7;
 constexpr double SignatureSpacing = 0.15;
 constexpr double FirstMeasureGap = 1.0;
-constexpr double EmptyStaffLength = 20.0;
+constexpr double EmptyStaffLength = 36.0;
 constexpr double RightMargin = 0.3;
 
 // Inside a measure: room between a bar line and the chord, between the notehead and its

@@ -358,27 +358,27 @@ std::string AttachFiles(std::string_view document, const std::vector<EmbeddedFil
     long long next = firstNew;
     for (const EmbeddedFile& file : files) {
         const long long stream = next++;
-        const long long spec = next++;
+        const long long filespec = next++;
         const std::string length = std::to_string(file.bytes.size());
         begin(stream);
         update += "<< /Type /EmbeddedFile /Subtype " + MimeName(file.mimeType) + " /Length " +
                   length + " /Params << /Size " + length + " >> >>\nstream\n";
         update.append(file.bytes.begin(), file.bytes.end());
         update += "\nendstream\nendobj\n";
-        begin(spec);
+        begin(filespec);
         update += "<< /Type /Filespec /F " + Literal(file.name) + " /UF " + TextString(file.name) +
                   " /Desc " + TextString(file.description) + " /EF << /F " +
                   std::to_string(stream) + " 0 R /UF " + std::to_string(stream) +
                   " 0 R >> >>\nendobj\n";
-        names.emplace_back(Literal(file.name), spec);
+        names.emplace_back(Literal(file.name), filespec);
     }
     // A name tree's keys are in byte order.
     std::sort(names.begin(), names.end());
     const long long nameDictionary = next++;
     begin(nameDictionary);
     update += "<< /EmbeddedFiles << /Names [";
-    for (const auto& [key, spec] : names)
-        update += " " + key + " " + std::to_string(spec) + " 0 R";
+    for (const auto& [key, filespec] : names)
+        update += " " + key + " " + std::to_string(filespec) + " 0 R";
     update += " ] >> >>\nendobj\n";
 
     // The catalog again under its own number, with the name dictionary.

@@ -57,29 +57,29 @@ void FillLine(QPainter& painter, const QRectF& rect, const QColor& color, bool s
         painter.fillRect(rect, color);
         return;
     }
-    // On whole device pixels, at least one pixel thick across the line.
-    const QTransform toDevice = painter.transform();
-    QRectF device = toDevice.mapRect(rect);
+    // On whole device pixels, at least one thick, every line of a kind equally thick:
+    // the thickness rounded once, the line's centre placed on the pixel grid. The
+    // painter's coordinates after the world transform are logical pixels, each
+    // devicePixelRatio device pixels wide.
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QRectF logical = painter.transform().mapRect(rect);
     const bool horizontal = rect.width() > rect.height();
-    auto snapSpan = [](double from, double to) {
-        double a = std::round(from), b = std::round(to);
-        if (b - a < 1)
-            b = a + 1;
-        return std::pair{a, b};
+    const auto snapAcross = [ratio](double from, double to) {
+        const double thickness = std::max(1.0, std::round((to - from) * ratio));
+        const double start = std::round((from + to) / 2 * ratio - thickness / 2);
+        return std::pair{start / ratio, (start + thickness) / ratio};
     };
-    if (horizontal) {
-        const auto [top, bottom] = snapSpan(device.top(), device.bottom());
-        device.setTop(top);
-        device.setBottom(bottom);
-    } else {
-        const auto [left, right] = snapSpan(device.left(), device.right());
-        device.setLeft(left);
-        device.setRight(right);
-    }
+    const auto snapAlong = [ratio](double from, double to) {
+        return std::pair{std::round(from * ratio) / ratio, std::round(to * ratio) / ratio};
+    };
+    const auto [top, bottom] = horizontal ? snapAcross(logical.top(), logical.bottom())
+                                          : snapAlong(logical.top(), logical.bottom());
+    const auto [left, right] = horizontal ? snapAlong(logical.left(), logical.right())
+                                          : snapAcross(logical.left(), logical.right());
     painter.save();
     painter.resetTransform();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(device, color);
+    painter.fillRect(QRectF(QPointF(left, top), QPointF(right, bottom)), color);
     painter.restore();
 }
 

@@ -108,7 +108,7 @@ void TStaffView::paintEvent(QPaintEvent*)
 
     if (input_.keyIndex < harmony::LowestKey || input_.keyIndex > harmony::HighestKey) {
         QFont font = ui::TextFont(notation::TextStyle::Name);
-        font.setPixelSize(std::max(11, static_cast<int>(1.4 * space)));
+        font.setPixelSize(std::max(11, static_cast<int>(1.2 * space)));
         painter.setFont(font);
         painter.setPen(colors.ink);
         const QPointF centre = ToPixels((layout_.staffLeft + layout_.staffRight) / 2,
