@@ -43,6 +43,10 @@ public:
     // when there is more room there), inside the screen.
     void PlaceBeside(const QWidget& main);
 
+protected:
+    // Escape closes the window, as it closes a tool window.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     TForm1& form_;
     // The seventh chord drawn last, and whether the tone its form change changed is marked.

@@ -168,8 +168,10 @@ private slots:
             "Ré Maior: armadura com Fá # e Dó #. I, Ré Maior: baixo Ré; Ré, Fá # e Lá; sem "
             "acidentes (selecionado).")));
 
-        // A second press brings the same window back; closing the main window closes it.
-        window->close();
+        // Escape closes it; a second press brings the same window back; closing the main
+        // window closes it.
+        QTest::keyClick(window->Staff, Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         QTest::keyClick(form_->Button2, Qt::Key_Space);
