@@ -3,7 +3,10 @@
 #include "controls/form.h"
 
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace {
 
@@ -57,6 +60,12 @@ void TApplication::Initialize()
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     QApplication::setFont(font);
+    // Qt's own dialogs (saving and printing a file, the buttons of a message box) speak
+    // Portuguese like the rest of the program, whatever the desktop's language.
+    auto* translator = new QTranslator(qtApplication_.get());
+    if (translator->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
 }
 
 int TApplication::Run()

@@ -181,7 +181,7 @@ std::vector<std::uint8_t> ComposeChordClip(const std::vector<int>& notePositions
     // As a chord of the row sounds: the tones broken an eighth each from the root up,
     // then all held together over the bass, here to the end of the clip's four beats.
     const std::uint32_t held = static_cast<std::uint32_t>(keys.size()) * Eighth;
-    piano.Note(0, ClipLength, Channel, keys.front() - 12, BassVelocity);
+    piano.Note(0, ClipLength, Channel, BassKey(keys.front()), BassVelocity);
     for (std::uint32_t i = 0; i < keys.size(); ++i)
         piano.Note(i * Eighth, (i + 1) * Eighth, Channel, keys[i], BrokenVelocity);
     for (int key : keys)

@@ -15,10 +15,10 @@ namespace recordings {
 // position, close voicing.
 struct VoicedChord
 {
-    int column;                               // the chord grid column it comes from
-    std::string name;                         // as the chord grid writes it: "Ré Menor"
-    std::array<int, 3> keys;                  // root, third, fifth, as MIDI key numbers
-    int Bass() const { return keys[0] - 12; } // the root an octave below
+    int column;              // the chord grid column it comes from
+    std::string name;        // as the chord grid writes it: "Ré Menor"
+    std::array<int, 3> keys; // root, third, fifth, as MIDI key numbers
+    int Bass() const { return BassKey(keys[0]); }
 };
 
 // The chord in a grid column, for a key and view, exactly as the grid names it

@@ -21,4 +21,10 @@ int RootKey(int notePosition);
 // std::invalid_argument.
 std::vector<int> VoiceTones(const std::vector<int>& notePositions);
 
+// The bass under a voiced chord: its root an octave below.
+inline int BassKey(int rootKey)
+{
+    return rootKey - 12;
+}
+
 } // namespace recordings

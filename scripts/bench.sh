@@ -28,6 +28,10 @@ cd "$BUILD_DIR/bin"
 QT_QPA_PLATFORM=offscreen ./tonivel_bench "$@"
 
 echo
+echo "The staff window and the handout (medians of fresh processes for the first show):"
+QT_QPA_PLATFORM=offscreen ./tonivel_bench_staff
+
+echo
 echo "Exec to window mapped on a virtual X server (medians of runs taken in turn):"
 DISPLAY_NUMBER=97
 Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &

@@ -6,14 +6,15 @@ BUILD_PACKAGES=(
     g++ cmake make pkg-config
     qt6-base-dev libgtest-dev
     libfluidsynth-dev fluid-soundfont-gm
-    fonts-liberation2
+    fonts-liberation2 qt6-translations-l10n
 )
 # To run the whole test suite: private sound servers with a null sink for the
 # tests through the real audio path (PulseAudio, and PipeWire with its PulseAudio
 # service, its session manager and a D-Bus session bus of its own), a virtual X
 # server to start the installed program as a desktop would, the desktop entry and
 # AppStream validators, the Debian package tools, clang's libFuzzer for the MIDI
-# reader's fuzzer, and clang-format for the sources' format.
+# reader's fuzzer, clang-format for the sources' format, and the PDF tools that read
+# the handout back.
 SOUND_SERVER_PACKAGES=(
     pulseaudio pulseaudio-utils
     pipewire pipewire-pulse wireplumber dbus-daemon
@@ -24,6 +25,7 @@ TEST_PACKAGES=(
     desktop-file-utils appstream dpkg-dev file
     clang-14 libclang-rt-14-dev
     clang-format
+    poppler-utils
 )
 # To format the sources.
 FORMAT_PACKAGES=(clang-format)
@@ -36,9 +38,9 @@ FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # renderer, and to watch the windows of its start-up comparison map on the virtual X
 # server.
 BENCH_PACKAGES=("${SOUND_SERVER_PACKAGES[@]}" fluidsynth libxcb1-dev)
-# To take the window's screenshot under a virtual X server, with the recording
-# opened on a private sound server.
-SCREENSHOT_PACKAGES=(xvfb xauth xdotool imagemagick pulseaudio pulseaudio-utils)
+# To take the windows' screenshots under a virtual X server, with the recording
+# opened on a private sound server, and the picture of the handout's page.
+SCREENSHOT_PACKAGES=(xvfb xauth xdotool imagemagick pulseaudio pulseaudio-utils poppler-utils)
 # To look for leaks with valgrind.
 VALGRIND_PACKAGES=(valgrind)
 

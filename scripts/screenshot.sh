@@ -3,7 +3,11 @@
 # chooses "Ré Maior - 2 Sustenidos" by typing into the key list, picks the
 # transformation "ii7 >>>> V7 / V", clicks the small grid once, and saves the window.
 # Then presses Play and, while the recording's third chord sounds, saves the window
-# again with that chord marked as docs/screenshot-playing.png.
+# again with that chord marked as docs/screenshot-playing.png. Then opens the staff
+# window (Ctrl+P), flips the chord grid to the secondary dominants on V / V's column,
+# clicks the small grid twice so that the staff marks the tone that changes, and saves
+# it as docs/screenshot-staff.png; last, exports the handout through the save dialog
+# and saves its page as docs/handout.png.
 #
 #   scripts/screenshot.sh build/release/bin/tonivel
 #
@@ -18,12 +22,14 @@ if [ "${1:-}" != "--inside" ]; then
     fi
     program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
     install_packages "${SCREENSHOT_PACKAGES[@]}"
-    exec xvfb-run -a -s "-screen 0 1280x600x24 -dpi 96" "$0" --inside "$program"
+    exec xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" "$0" --inside "$program"
 fi
 
 program=$2
 output="$ROOT_DIR/docs/screenshot.png"
 playing_output="$ROOT_DIR/docs/screenshot-playing.png"
+staff_output="$ROOT_DIR/docs/screenshot-staff.png"
+handout_output="$ROOT_DIR/docs/handout.png"
 export XDG_RUNTIME_DIR
 XDG_RUNTIME_DIR=$(mktemp -d)
 
@@ -76,3 +82,32 @@ sleep 3.8
 no_error_box
 import -window "$window" "$playing_output"
 echo "Salvo em $playing_output"
+
+# The staff window; the flip reopens the recording, which stops it.
+xdotool key --window "$window" ctrl+p
+staff=$(xdotool search --sync --onlyvisible --name "^Partitura")
+sleep 1
+click 193 197 # V / V's column of the chord grid
+click 600 77  # the seventh chord back to ii7...
+sleep 0.5     # (two clicks in quick succession are a double click, which counts once)
+click 600 77  # ...and again to V7 / V, its third marked
+xdotool mousemove --window "$window" 700 120
+sleep 0.5
+no_error_box
+import -window "$staff" "$staff_output"
+echo "Salvo em $staff_output"
+
+# "Exportar PDF…" at the staff window's bottom left; the dialog's file name field
+# holds the proposed name, typed over with a path of our own.
+eval "$(xdotool getwindowgeometry --shell "$staff")"
+xdotool mousemove --window "$staff" 50 $((HEIGHT - 22)) click 1
+dialog=$(xdotool search --sync --onlyvisible --name "^Exportar PDF")
+sleep 0.5
+pdf="$XDG_RUNTIME_DIR/folha.pdf"
+xdotool key --window "$dialog" ctrl+a
+xdotool type --window "$dialog" --delay 20 "$pdf"
+xdotool key --window "$dialog" Return
+for _ in $(seq 50); do [ -s "$pdf" ] && break; sleep 0.2; done
+no_error_box
+pdftoppm -png -r 60 -singlefile "$pdf" "${handout_output%.png}"
+echo "Salvo em $handout_output"

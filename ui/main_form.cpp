@@ -8,17 +8,32 @@
 #include "harmony/transformations.h"
 #include "recordings/key_recording.h"
 #include "recordings/recording_names.h"
+#include "ui/staff_window.h"
 #include "ui/version.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QPushButton>
 
 namespace {
 
 // Said after a chord cell's description while its chord sounds.
 constexpr std::string_view SoundingSuffix = " (tocando)";
+
+// Tells the view's listeners when a handler ends, also when an error ends it.
+class ViewNotice
+{
+public:
+    explicit ViewNotice(TForm1& form) : form_(form) {}
+    ViewNotice(const ViewNotice&) = delete;
+    ViewNotice& operator=(const ViewNotice&) = delete;
+    ~ViewNotice() { form_.NotifyView(); }
+
+private:
+    TForm1& form_;
+};
 
 } // namespace
 
@@ -71,6 +86,15 @@ TForm1::TForm1()
     StringGrid2->setAccessibleName(QStringLiteral("Acorde de sétima"));
     StringGrid2->SetCurrentCell(1, 0);
 
+    Button2 = new QPushButton(QStringLiteral("Partitura"), this);
+    Button2->setGeometry(816, 96, 150, 25);
+    Button2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    Button2->setToolTip(QStringLiteral("Abrir a partitura (Ctrl+P)"));
+    Button2->setAccessibleName(QStringLiteral("Partitura"));
+    Button2->setAccessibleDescription(
+        QStringLiteral("Abre a tonalidade na pauta, com a folha para exportar ou imprimir "
+                       "(Ctrl+P)"));
+
     // Tab order: the chord grid, the key list, Play, the transformations, the small grid.
     setTabOrder(StringGrid1, ComboBox1);
     setTabOrder(ComboBox1, MediaPlayer1);
@@ -80,6 +104,7 @@ TForm1::TForm1()
         previous = RadioGroup1->Item(i);
     }
     setTabOrder(previous, StringGrid2);
+    setTabOrder(StringGrid2, Button2);
     StringGrid1->setFocus();
 
     OnCreate = [this] { FormCreate(); };
@@ -87,6 +112,9 @@ TForm1::TForm1()
     ComboBox1->OnChange = [this] { ComboBox1Change(); };
     RadioGroup1->OnClick = [this] { RadioGroup1Click(); };
     StringGrid2->OnClick = [this] { StringGrid2Click(); };
+    connect(Button2, &QPushButton::clicked, this,
+            [this] { Application->Dispatch([this] { Button2Click(); }); });
+    connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this] { NotifyView(); });
     StringGrid1->OnCellChange = [this] {
         MarkSoundingChord();
         ShowSeventhChordHint(); // the key may have changed under the seventh chord
@@ -104,6 +132,12 @@ TForm1::TForm1()
 
 TForm1::~TForm1()
 {
+    // The staff window reads the controls: it goes first. The grid's and the button's
+    // signals must not reach this window while Qt deletes them after this destructor.
+    staffWindow_.reset();
+    viewListeners_.clear();
+    StringGrid1->disconnect(this);
+    Button2->disconnect(this);
     // The controls outlive this destructor (Qt deletes them with the window
     // afterwards); hiding the window there moves the focus and may make them
     // report events, which must no longer reach this half-destroyed window.
@@ -131,6 +165,7 @@ void TForm1::FormCreate()
 
 void TForm1::ComboBox1Change()
 {
+    const ViewNotice notice(*this);
     harmony::ChooseKey(ComboBox1->ItemIndex());
     harmony::FillHarmonicRow(*StringGrid1);
     OpenKeyRecording();
@@ -139,18 +174,44 @@ void TForm1::ComboBox1Change()
 
 void TForm1::StringGrid1Click()
 {
+    const ViewNotice notice(*this);
     harmony::ToggleHarmonicView(*StringGrid1);
     OpenKeyRecording();
 }
 
 void TForm1::RadioGroup1Click()
 {
+    const ViewNotice notice(*this);
     ShowTransformationChord();
 }
 
 void TForm1::StringGrid2Click()
 {
+    const ViewNotice notice(*this);
     harmony::ToggleTransformation(*StringGrid2, RadioGroup1->ItemIndex());
+}
+
+void TForm1::Button2Click()
+{
+    if (!staffWindow_) {
+        staffWindow_ = std::make_unique<TStaffWindow>(*this);
+        AddViewListener([window = staffWindow_.get()] { window->Refresh(); });
+        staffWindow_->PlaceBeside(*this);
+    }
+    staffWindow_->show();
+    staffWindow_->raise();
+    staffWindow_->activateWindow();
+}
+
+void TForm1::AddViewListener(std::function<void()> listener)
+{
+    viewListeners_.push_back(std::move(listener));
+}
+
+void TForm1::NotifyView() noexcept
+{
+    for (const auto& listener : viewListeners_)
+        Application->Dispatch(listener);
 }
 
 std::vector<TGridMenuItem> TForm1::StringGrid1CellMenu(int col, int)
@@ -199,9 +260,12 @@ void TForm1::MediaPlayer1Marker(const QString& marker)
     MarkSoundingChord();
 }
 
-// Closing ends the sound at once, and with it the mark of the chord sounding.
+// Closing ends the sound at once, and with it the mark of the chord sounding; the staff
+// window closes with the main window.
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (staffWindow_)
+        staffWindow_->close();
     Application->Dispatch([this] {
         MediaPlayer1->Close();
         MediaPlayer1Marker(QString());
@@ -212,12 +276,16 @@ void TForm1::closeEvent(QCloseEvent* event)
 // Every cell whose text is the chord sounding is marked: both I columns for the tonic.
 void TForm1::MarkSoundingChord()
 {
-    for (int col = 0; col < StringGrid1->ColCount(); ++col)
-        StringGrid1->SetCellMarked(col, harmony::ChordRow,
-                                   !soundingChord_.isEmpty() &&
-                                       StringGrid1->item(harmony::ChordRow, col)->text() ==
-                                           soundingChord_);
+    bool changed = false;
+    for (int col = 0; col < StringGrid1->ColCount(); ++col) {
+        const bool marked = !soundingChord_.isEmpty() &&
+                            StringGrid1->item(harmony::ChordRow, col)->text() == soundingChord_;
+        changed = changed || StringGrid1->CellMarked(col, harmony::ChordRow) != marked;
+        StringGrid1->SetCellMarked(col, harmony::ChordRow, marked);
+    }
     ShowChordHints();
+    if (changed)
+        NotifyView();
 }
 
 void TForm1::ShowChordHints()

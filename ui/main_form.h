@@ -9,7 +9,12 @@
 #include "harmony/chord_tones.h"
 #include "player/media_player.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
+
+class QPushButton;
+class TStaffWindow;
 
 // The main window: the key list, the chord grid with its two views, the
 // seventh-chord transformations and the Play button of the key recordings.
@@ -31,6 +36,7 @@ public:
     TLabel* Label6;
     TRadioGroup* RadioGroup1;
     TStringGrid* StringGrid2;
+    QPushButton* Button2;
 
     // Event handlers.
     void FormCreate();
@@ -38,6 +44,18 @@ public:
     void StringGrid1Click();
     void RadioGroup1Click();
     void StringGrid2Click();
+    // Opens the staff window, creating it the first time.
+    void Button2Click();
+
+    // Calls listener after each handler or event that changes what the window shows: a
+    // key choice, a view flip, a transformation choice, a click on the seventh-chord grid,
+    // a move of the chord grid's current cell, a chord mark set or cleared.
+    void AddViewListener(std::function<void()> listener);
+    // Calls the view's listeners (each through the application's error handling).
+    void NotifyView() noexcept;
+
+    // The staff window, once Button2 has opened it.
+    TStaffWindow* StaffWindow() const { return staffWindow_.get(); }
 
     // The grids' context menus: hear the cell's chord alone, copy the grid.
     std::vector<TGridMenuItem> StringGrid1CellMenu(int col, int row);
@@ -62,6 +80,9 @@ private:
 
     // The chord the recording is sounding, as its marker names it; empty when none.
     QString soundingChord_;
+
+    std::vector<std::function<void()>> viewListeners_;
+    std::unique_ptr<TStaffWindow> staffWindow_;
 };
 
 // The one main window, set while it exists.

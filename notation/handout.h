@@ -1,0 +1,33 @@
+#pragma once
+
+#include "notation/grand_staff.h"
+
+#include <string>
+#include <vector>
+
+namespace notation {
+
+// The one-page handout of a key: its title and three grand staves, each under a heading.
+struct HandoutSection
+{
+    std::string heading;
+    StaffInput staff;
+};
+
+struct Handout
+{
+    std::string keyName; // "Ré Maior"
+    std::string title;   // "Campo harmônico de Ré Maior - 2 Sustenidos"
+    std::vector<HandoutSection> sections;
+};
+
+// The handout of the current key: the diatonic field and the secondary-dominant field,
+// each chord with its degree, name and tones; then the four seventh chords, each beside
+// its secondary-dominant form with the tone that changes marked in both. Built by the
+// grids' own code. Needs NoteNames filled and a key chosen (std::logic_error otherwise).
+Handout CurrentKeyHandout();
+
+// The name the handout's file is proposed under: "Campo harmônico - Ré Maior.pdf".
+std::string HandoutFileName(const Handout& handout);
+
+} // namespace notation

@@ -1,0 +1,412 @@
+// The grand staff as data, against the textbook's spellings written by hand in
+// support/staff_spellings.h.
+
+#include "harmony/chord_tones.h"
+#include "harmony/harmonic_field.h"
+#include "harmony/transformations.h"
+#include "notation/grand_staff.h"
+#include "notation/staff_description.h"
+#include "recordings/key_recording.h"
+#include "support/note_table_test.h"
+#include "support/staff_spellings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace notation;
+using testsupport::Written;
+
+namespace {
+
+// Texts as wide as their letters, one space a line.
+class FixedMetrics final : public TextMetrics
+{
+public:
+    double Width(std::string_view text, TextStyle) const override
+    {
+        return 0.6 * static_cast<double>(text.size());
+    }
+    double LineHeight(TextStyle) const override { return 1.5; }
+};
+
+Written AsWritten(const WrittenNote& note)
+{
+    return {note.letter, note.alter, note.octave};
+}
+
+// The chords of a key as the grids show them, in one staff: the row in each view, then
+// each seventh chord and its altered form. Alongside, their tones as the textbook spells
+// them and which tone the alteration changed (-1 for none).
+struct KeyChords
+{
+    StaffInput input;
+    std::vector<testsupport::Tones> spelt;
+    std::vector<std::string> labels;
+};
+
+KeyChords ChordsOf(const testdata::KeySpelling& key)
+{
+    KeyChords chords{{key.keyIndex, {}}, {}, {}};
+    for (bool dominants : {false, true}) {
+        const auto view =
+            dominants ? harmony::HarmonicView::SecondaryDominants : harmony::HarmonicView::Diatonic;
+        for (const harmony::HarmonicColumn& column : harmony::HarmonicColumns) {
+            const auto chord = harmony::HarmonicChord(key.keyIndex, column.column, view);
+            chords.input.chords.push_back(
+                {chord->positions, std::string(column.Header(view)), chord->name});
+            chords.spelt.push_back(testsupport::ChordRowTones(key, dominants, column.column));
+            chords.labels.push_back(chord->name);
+        }
+    }
+    harmony::KeyIndex = key.keyIndex;
+    for (int item = 0; item < harmony::TransformationCount; ++item) {
+        harmony::MemoryGrid grid(harmony::TransformationColCount, 1);
+        harmony::ShowTransformationChord(grid, item);
+        const auto shown = harmony::SeventhChordShowing(grid, item);
+        for (bool altered : {false, true}) {
+            const harmony::ChordTones& chord = altered ? shown->next : shown->chord;
+            chords.input.chords.push_back({chord.positions, chord.name, ""});
+            chords.spelt.push_back(testsupport::SeventhChordTones(key, item, altered));
+            chords.labels.push_back(chord.name);
+        }
+    }
+    return chords;
+}
+
+class GrandStaffTest : public testsupport::NoteTableTest
+{
+protected:
+    FixedMetrics metrics;
+};
+
+std::vector<const PlacedNote*> Treble(const PlacedChord& chord)
+{
+    std::vector<const PlacedNote*> notes;
+    for (const PlacedNote& note : chord.notes)
+        if (note.clef == Clef::Treble)
+            notes.push_back(&note);
+    return notes;
+}
+
+const PlacedNote& Bass(const PlacedChord& chord)
+{
+    for (const PlacedNote& note : chord.notes)
+        if (note.clef == Clef::Bass)
+            return note;
+    throw std::logic_error("no bass note");
+}
+
+} // namespace
+
+// Every key's signature, accidental by accidental, on both staves, in the order written,
+// and drawn where it stands.
+TEST_F(GrandStaffTest, KeySignaturesStandWhereTheTextbookWritesThem)
+{
+    for (const testdata::KeySpelling& key : testdata::Keys) {
+        SCOPED_TRACE(std::string(key.listText));
+        const int fifths = testsupport::FifthsOf(key.listText);
+        const KeySignature signature = KeySignatureOf(key.keyIndex);
+        EXPECT_EQ(signature.fifths, fifths);
+        const GrandStaff staff = LayOut({key.keyIndex, {}}, metrics);
+        for (Clef clef : {Clef::Treble, Clef::Bass}) {
+            const std::vector<Written>& written =
+                fifths >= 0
+                    ? (clef == Clef::Treble ? testsupport::SharpsTreble : testsupport::SharpsBass)
+                    : (clef == Clef::Treble ? testsupport::FlatsTreble : testsupport::FlatsBass);
+            const std::vector<SignatureAccidental> shown = SignatureAccidentals(signature, clef);
+            ASSERT_EQ(shown.size(), static_cast<std::size_t>(std::abs(fifths)));
+            double previousX = -1;
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                const int expected = clef == Clef::Treble ? testsupport::TreblePosition(written[i])
+                                                          : testsupport::BassPosition(written[i]);
+                EXPECT_EQ(shown[i].staffPosition, expected) << "accidental " << i;
+                EXPECT_EQ(shown[i].letter, written[i].letter);
+                EXPECT_EQ(shown[i].accidental, fifths > 0 ? Accidental::Sharp : Accidental::Flat);
+                // The glyph at that height on that staff, right of the one before.
+                const auto glyph = std::find_if(
+                    staff.glyphs.begin(), staff.glyphs.end(), [&](const PlacedGlyph& g) {
+                        return g.glyph == GlyphOf(shown[i].accidental) && g.chord < 0 &&
+                               g.y == staff.YOf(clef, expected) && g.x > previousX;
+                    });
+                ASSERT_NE(glyph, staff.glyphs.end()) << "accidental " << i << " is not drawn";
+                previousX = glyph->x;
+            }
+        }
+    }
+}
+
+// Every chord of both views and both seventh-chord forms in every key: each tone on the
+// treble staff where its spelling writes it, the root an octave lower on the bass staff,
+// and an accidental exactly where the spelling differs from the signature.
+TEST_F(GrandStaffTest, ChordsAreWrittenFromTheirSpelling)
+{
+    for (const testdata::KeySpelling& key : testdata::Keys) {
+        SCOPED_TRACE(std::string(key.listText));
+        const int fifths = testsupport::FifthsOf(key.listText);
+        const KeyChords chords = ChordsOf(key);
+        const GrandStaff staff = LayOut(chords.input, metrics);
+        ASSERT_EQ(staff.chords.size(), chords.spelt.size());
+        for (std::size_t c = 0; c < staff.chords.size(); ++c) {
+            SCOPED_TRACE(chords.labels[c]);
+            const std::vector<Written> expected = testsupport::WrittenChord(chords.spelt[c]);
+            const std::vector<const PlacedNote*> treble = Treble(staff.chords[c]);
+            ASSERT_EQ(treble.size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(AsWritten(treble[i]->written), expected[i]) << "tone " << i;
+                EXPECT_EQ(treble[i]->staffPosition, testsupport::TreblePosition(expected[i]));
+                const bool differs =
+                    expected[i].alter != testsupport::SignatureAlter(fifths, expected[i].letter);
+                EXPECT_EQ(treble[i]->accidental,
+                          differs ? AccidentalFor(expected[i].alter) : Accidental::None)
+                    << "tone " << i;
+            }
+            Written bass = expected.front();
+            bass.octave -= 1;
+            EXPECT_EQ(AsWritten(Bass(staff.chords[c]).written), bass);
+            EXPECT_EQ(Bass(staff.chords[c]).staffPosition, testsupport::BassPosition(bass));
+        }
+    }
+}
+
+// The accidentals a harmony class looks for: none in the diatonic chords, the one changed
+// tone in each secondary dominant, and the double sharp and double flat of the extreme keys.
+TEST_F(GrandStaffTest, OnlyTheAlteredToneCarriesAnAccidental)
+{
+    const auto accidentals = [](const PlacedChord& chord) {
+        std::vector<std::pair<std::string, Accidental>> found;
+        for (const PlacedNote& note : chord.notes)
+            if (note.accidental != Accidental::None)
+                found.emplace_back(harmony::NoteNames[static_cast<std::size_t>(note.notePosition)],
+                                   note.accidental);
+        return found;
+    };
+    using Found = std::vector<std::pair<std::string, Accidental>>;
+    for (const testdata::KeySpelling& key : testdata::Keys) {
+        SCOPED_TRACE(std::string(key.listText));
+        const GrandStaff staff = LayOut(ChordsOf(key).input, metrics);
+        // The diatonic row, and the columns the secondary dominants leave as they are.
+        for (int c : {0, 1, 2, 3, 4, 5, 6, 7, 11, 12, 14, 15})
+            EXPECT_EQ(accidentals(staff.chords[static_cast<std::size_t>(c)]), Found{}) << c;
+        // The diatonic seventh chords.
+        for (int c : {16, 18, 20, 22})
+            EXPECT_EQ(accidentals(staff.chords[static_cast<std::size_t>(c)]), Found{}) << c;
+        const auto raised = [](std::string_view tone) {
+            return Found{{std::string(tone), AccidentalFor(testsupport::AlterOf(tone))}};
+        };
+        // V / IV has none (it is I); V / V, V / vi, V / ii raise one third each.
+        EXPECT_EQ(accidentals(staff.chords[8]), Found{});
+        EXPECT_EQ(accidentals(staff.chords[9]), raised(key.sharpFourth));
+        EXPECT_EQ(accidentals(staff.chords[10]), raised(key.sharpFifth));
+        EXPECT_EQ(accidentals(staff.chords[13]), raised(key.sharpTonic));
+        EXPECT_EQ(accidentals(staff.chords[17]), raised(key.flatSeventh));
+        EXPECT_EQ(accidentals(staff.chords[19]), raised(key.sharpFourth));
+        EXPECT_EQ(accidentals(staff.chords[21]), raised(key.sharpFifth));
+        EXPECT_EQ(accidentals(staff.chords[23]), raised(key.sharpTonic));
+    }
+    const GrandStaff sharps =
+        LayOut(ChordsOf(testdata::Key("Dó # Maior - 7 Sustenidos")).input, metrics);
+    EXPECT_EQ(accidentals(sharps.chords[19]), (Found{{"Fá ##", Accidental::DoubleSharp}}));
+    EXPECT_EQ(accidentals(sharps.chords[21]), (Found{{"Sol ##", Accidental::DoubleSharp}}));
+    EXPECT_EQ(accidentals(sharps.chords[17]), (Found{{"Si", Accidental::Natural}}));
+    const GrandStaff flats =
+        LayOut(ChordsOf(testdata::Key("Dó b Maior - 7 Bemóis")).input, metrics);
+    EXPECT_EQ(accidentals(flats.chords[17]), (Found{{"Si bb", Accidental::DoubleFlat}}));
+    EXPECT_EQ(accidentals(flats.chords[9]), (Found{{"Fá", Accidental::Natural}}));
+}
+
+// What is seen is what is heard: every written note reads back as the key the recordings
+// sound it on, the bass included.
+TEST_F(GrandStaffTest, WrittenNotesSoundAsTheRecordingsVoiceThem)
+{
+    for (const testdata::KeySpelling& key : testdata::Keys) {
+        for (const auto view :
+             {harmony::HarmonicView::Diatonic, harmony::HarmonicView::SecondaryDominants}) {
+            StaffInput input{key.keyIndex, {}};
+            for (const harmony::HarmonicColumn& column : harmony::HarmonicColumns)
+                input.chords.push_back(
+                    {harmony::HarmonicChord(key.keyIndex, column.column, view)->positions, "", ""});
+            const GrandStaff staff = LayOut(input, metrics);
+            const std::vector<recordings::VoicedChord> heard =
+                recordings::RowChords(key.keyIndex, view);
+            for (std::size_t c = 0; c < heard.size(); ++c) {
+                const std::vector<const PlacedNote*> treble = Treble(staff.chords[c]);
+                for (std::size_t i = 0; i < 3; ++i)
+                    EXPECT_EQ(SoundingKey(treble[i]->written), heard[c].keys[i]) << heard[c].name;
+                EXPECT_EQ(SoundingKey(Bass(staff.chords[c]).written), heard[c].Bass());
+            }
+        }
+    }
+}
+
+// The two notes whose spelling and sound cross the middle Dó.
+TEST_F(GrandStaffTest, SpellingNotSoundPlacesTheNote)
+{
+    EXPECT_EQ(WriteNote(2, 59), (WrittenNote{0, -1, 4})); // Dó b on Si 3: Dó b 4
+    EXPECT_EQ(StaffPosition(WriteNote(2, 59), Clef::Treble), -2);
+    EXPECT_EQ(WriteNote(21, 60), (WrittenNote{6, 1, 3})); // Si # on Dó 4: Si # 3
+    EXPECT_EQ(StaffPosition(WriteNote(21, 60), Clef::Treble), -3);
+    EXPECT_THROW(WriteNote(9, 61), std::invalid_argument); // Dó never sounds on Dó #
+}
+
+// Ledger lines for the lowest roots (down to Sol 3) and none for the highest seventh chord.
+TEST_F(GrandStaffTest, LedgerLinesReachTheLowestNotes)
+{
+    struct Case
+    {
+        std::string_view key;
+        int column;
+        std::vector<int> treblePositions; // of the ledger lines, hand-counted
+    };
+    const Case cases[] = {
+        {"Sol Maior - 1 Sustenido", 0, {-2, -4}}, // Sol 3: lines at Dó 4 and Lá 3
+        {"Lá Maior - 3 Sustenidos", 0, {-2, -4}}, // Lá 3 sits on the second
+        {"Si Maior - 5 Sustenidos", 0, {-2}},     // Si 3 hangs below the first
+        {"Dó b Maior - 7 Bemóis", 0, {-2}},       // Dó b 4 on the middle Dó's line
+        {"Dó Maior - Nenhuma Alteração", 0, {-2}},
+        {"Ré Maior - 2 Sustenidos", 0, {}}, // Ré 4 hangs below the staff
+        {"Fá # Maior - 6 Sustenidos", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key));
+        const testdata::KeySpelling& key = testdata::Key(c.key);
+        const auto chord =
+            harmony::HarmonicChord(key.keyIndex, c.column, harmony::HarmonicView::Diatonic);
+        const GrandStaff staff =
+            LayOut({key.keyIndex, {{chord->positions, "I", chord->name}}}, metrics);
+        std::vector<double> ys;
+        for (const PlacedLine& line : staff.lines)
+            if (line.kind == LineKind::Ledger)
+                ys.push_back(line.y1);
+        std::vector<double> expected;
+        for (int position : c.treblePositions)
+            expected.push_back(staff.YOf(Clef::Treble, position));
+        EXPECT_EQ(ys, expected);
+    }
+    // The highest voicing, Sol b Maior's I7+ up to Fá 5 on the top line, stays inside.
+    const testdata::KeySpelling& gFlat = testdata::Key("Sol b Maior - 6 Bemóis");
+    const std::vector<int> highest{3, 7, 4, 8}; // Sol b, Si b, Ré b, Fá
+    const GrandStaff staff = LayOut({gFlat.keyIndex, {{highest, "I7+", ""}}}, metrics);
+    EXPECT_EQ(Treble(staff.chords[0]).back()->staffPosition, 8);
+    EXPECT_TRUE(std::none_of(staff.lines.begin(), staff.lines.end(),
+                             [](const PlacedLine& line) { return line.kind == LineKind::Ledger; }));
+}
+
+// Accidentals a third apart take a column each, the highest nearest the notes, the lowest
+// next, the middle one farthest; a seventh apart they share one; seconds put the upper
+// notehead on the other side.
+TEST_F(GrandStaffTest, AccidentalsAndSecondsDoNotCollide)
+{
+    const auto sharp = Accidental::Sharp;
+    const auto none = Accidental::None;
+    EXPECT_EQ(AccidentalColumns({0, 2, 4}, {sharp, sharp, sharp}), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(AccidentalColumns({0, 6}, {sharp, sharp}), (std::vector<int>{0, 0}));
+    EXPECT_EQ(AccidentalColumns({0, 5}, {sharp, sharp}), (std::vector<int>{1, 0}));
+    EXPECT_EQ(AccidentalColumns({0, 2, 4}, {none, sharp, none}), (std::vector<int>{-1, 0, -1}));
+    EXPECT_EQ(DisplacedNoteheads({-2, -1}), (std::vector<bool>{false, true}));
+    EXPECT_EQ(DisplacedNoteheads({0, 1, 2, 4}), (std::vector<bool>{false, true, false, false}));
+
+    // In Dó Maior: Dó # 4, Ré 4 and Mi b 4 (a cluster of seconds, two accidentals) and
+    // Fá # 4: no two of their glyphs overlap, and every accidental is left of the notes.
+    const GrandStaff staff = LayOut({testdata::DoPosition, {{{16, 11, 6, 15}, "", ""}}}, metrics);
+    const PlacedChord& chord = staff.chords[0];
+    struct Box
+    {
+        double left, top, right, bottom;
+    };
+    std::vector<Box> boxes;
+    double leftmostHead = 1e9;
+    for (const PlacedGlyph& glyph : staff.glyphs) {
+        if (glyph.chord != 0)
+            continue;
+        const auto& m = MetricsOf(glyph.glyph);
+        boxes.push_back({glyph.x + m.left, glyph.y - m.top, glyph.x + m.right, glyph.y - m.bottom});
+        if (glyph.glyph == Glyph::NoteheadWhole)
+            leftmostHead = std::min(leftmostHead, glyph.x);
+    }
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const Box& a = boxes[i];
+            const Box& b = boxes[j];
+            const bool overlap = a.left < b.right - 0.01 && b.left < a.right - 0.01 &&
+                                 a.top < b.bottom - 0.01 && b.top < a.bottom - 0.01;
+            EXPECT_FALSE(overlap) << "glyphs " << i << " and " << j;
+        }
+    int accidentalCount = 0;
+    for (const PlacedNote& note : chord.notes)
+        if (note.accidental != Accidental::None) {
+            ++accidentalCount;
+            EXPECT_LE(note.accidentalX + MetricsOf(GlyphOf(note.accidental)).advance, leftmostHead);
+        }
+    EXPECT_EQ(accidentalCount, 4); // three on the treble staff, the bass's Dó #
+    const std::vector<const PlacedNote*> treble = Treble(chord);
+    ASSERT_EQ(treble.size(), 4u);
+    EXPECT_FALSE(treble[0]->displaced); // Dó # 4
+    EXPECT_TRUE(treble[1]->displaced);  // Ré 4, a second above it
+    EXPECT_FALSE(treble[2]->displaced); // Mi b 4
+    EXPECT_GT(treble[1]->x, treble[0]->x);
+}
+
+// What a screen reader hears: the key and its signature, then each chord, bass first.
+TEST_F(GrandStaffTest, DescriptionSaysKeyChordsAndAccidentals)
+{
+    const testdata::KeySpelling& key = testdata::Key("Ré Maior - 2 Sustenidos");
+    EXPECT_EQ(SignatureDescription(key.keyIndex), "Ré Maior: armadura com Fá # e Dó #");
+    EXPECT_EQ(SignatureDescription(testdata::Key("Lá Maior - 3 Sustenidos").keyIndex),
+              "Lá Maior: armadura com Fá #, Dó # e Sol #");
+    EXPECT_EQ(SignatureDescription(testdata::DoPosition),
+              "Dó Maior: armadura sem sustenidos nem bemóis");
+
+    ChordInput dominant{{13, 17, 14}, "V / V", "Mi Maior"};
+    dominant.current = true;
+    ChordInput seventh{{13, 17, 14, 11}, "V7 / V", ""};
+    seventh.sectionStart = true;
+    seventh.changedTone = 1;
+    const StaffInput input{key.keyIndex, {dominant, seventh}};
+    const GrandStaff staff = LayOut(input, metrics);
+    EXPECT_EQ(StaffDescription(input, staff),
+              "Ré Maior: armadura com Fá # e Dó #. V / V, Mi Maior: baixo Mi; Mi, Sol # e Si; "
+              "acidente: sustenido em Sol # (selecionado). Depois da barra dupla, V7 / V: baixo "
+              "Mi; Mi, Sol #, Si e Ré; acidente: sustenido em Sol #; nota que mudou: Sol #.");
+    EXPECT_EQ(StaffDescription({harmony::NoKey, {}}, LayOut({harmony::NoKey, {}}, metrics)),
+              "Pauta vazia: nenhuma tonalidade escolhida.");
+}
+
+// The frame: an empty staff for no key, measures that widen to a width and keep their
+// texts inside, the bar lines of each kind.
+TEST_F(GrandStaffTest, MeasuresHoldTheirTextsAndBarLines)
+{
+    const GrandStaff empty = LayOut({harmony::NoKey, {{{9, 13, 10}, "I", "Dó Maior"}}}, metrics);
+    EXPECT_TRUE(empty.chords.empty());
+    EXPECT_EQ(std::count_if(empty.glyphs.begin(), empty.glyphs.end(),
+                            [](const PlacedGlyph& g) {
+                                return g.glyph == Glyph::GClef || g.glyph == Glyph::FClef;
+                            }),
+              2);
+    EXPECT_EQ(std::count_if(empty.lines.begin(), empty.lines.end(),
+                            [](const PlacedLine& l) { return l.kind == LineKind::Staff; }),
+              10);
+
+    const KeyChords chords = ChordsOf(testdata::Key("Fá # Maior - 6 Sustenidos"));
+    StaffInput input = chords.input;
+    input.chords[16].sectionStart = true;
+    input.minWidth = 250;
+    const GrandStaff staff = LayOut(input, metrics);
+    EXPECT_NEAR(staff.width, 250, 1e-6);
+    for (const PlacedText& text : staff.texts) {
+        const PlacedChord& chord = staff.chords[static_cast<std::size_t>(text.chord)];
+        const double half = metrics.Width(text.text, text.style) / 2;
+        EXPECT_GE(text.x - half, chord.left) << text.text;
+        EXPECT_LE(text.x + half, chord.right) << text.text;
+        EXPECT_GT(text.y, staff.bassTop + 4) << text.text;
+    }
+    EXPECT_EQ(std::count_if(staff.lines.begin(), staff.lines.end(),
+                            [](const PlacedLine& l) { return l.kind == LineKind::ThickBarline; }),
+              1);
+    // One bar line between measures, one more for the double bar, and the opening line
+    // and the final bar's thin line.
+    EXPECT_EQ(std::count_if(staff.lines.begin(), staff.lines.end(),
+                            [](const PlacedLine& l) { return l.kind == LineKind::Barline; }),
+              static_cast<long>(staff.chords.size() - 1 + 1 + 2));
+    EXPECT_THROW(LayOut({testdata::DoPosition, {{{}, "I", ""}}}, metrics), std::invalid_argument);
+}

@@ -1,0 +1,64 @@
+// The handout's contents for a key, against the textbook's spellings.
+
+#include "notation/handout.h"
+#include "support/chord_spellings.h"
+#include "support/note_table_test.h"
+
+#include <gtest/gtest.h>
+
+using namespace notation;
+
+namespace {
+
+using HandoutTest = testsupport::NoteTableTest;
+
+std::vector<std::string> ToneNames(const ChordInput& chord)
+{
+    std::vector<std::string> names;
+    for (int position : chord.positions)
+        names.push_back(harmony::NoteNames[static_cast<std::size_t>(position)]);
+    return names;
+}
+
+} // namespace
+
+TEST_F(HandoutTest, HoldsBothFieldsAndTheSeventhChordPairs)
+{
+    for (const auto* keyText : {"Ré Maior - 2 Sustenidos", "Dó b Maior - 7 Bemóis"}) {
+        SCOPED_TRACE(keyText);
+        const testdata::KeySpelling& key = testdata::Key(keyText);
+        harmony::KeyIndex = key.keyIndex;
+        const Handout handout = CurrentKeyHandout();
+        EXPECT_EQ(handout.title, "Campo harmônico de " + std::string(keyText));
+        EXPECT_EQ(HandoutFileName(handout),
+                  "Campo harmônico - " + std::string(key.scale[0]) + " Maior.pdf");
+        ASSERT_EQ(handout.sections.size(), 3u);
+        for (int field = 0; field < 2; ++field) {
+            const StaffInput& staff = handout.sections[static_cast<std::size_t>(field)].staff;
+            const testsupport::Row row = testdata::ChordRow(key, field == 1);
+            ASSERT_EQ(staff.chords.size(), 8u);
+            for (std::size_t i = 0; i < 8; ++i) {
+                const int column = testsupport::UsedColumns[i];
+                EXPECT_EQ(staff.chords[i].name, row[static_cast<std::size_t>(column)]);
+                EXPECT_EQ(ToneNames(staff.chords[i]),
+                          testsupport::ChordRowTones(key, field == 1, column));
+                EXPECT_TRUE(staff.chords[i].showTones);
+            }
+        }
+        const StaffInput& sevenths = handout.sections[2].staff;
+        ASSERT_EQ(sevenths.chords.size(), 8u);
+        for (int item = 0; item < 4; ++item)
+            for (bool altered : {false, true}) {
+                const ChordInput& chord =
+                    sevenths.chords[static_cast<std::size_t>(2 * item + altered)];
+                const testdata::SeventhChordTexts texts =
+                    testdata::SeventhChord(key, item, altered);
+                EXPECT_EQ(chord.degree, texts[0]);
+                EXPECT_EQ(ToneNames(chord), testsupport::SeventhChordTones(key, item, altered));
+                EXPECT_EQ(chord.changedTone, testdata::AlteredColumn(item) - 1);
+                EXPECT_EQ(chord.sectionStart, !altered && item > 0);
+            }
+    }
+    harmony::ResetKey();
+    EXPECT_THROW(CurrentKeyHandout(), std::logic_error);
+}

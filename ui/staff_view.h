@@ -1,0 +1,40 @@
+#pragma once
+
+#include "notation/grand_staff.h"
+
+#include <QWidget>
+
+// The staff control: a grand staff laid out by the engraving model and painted in the
+// palette's colours, scaled to fit the control. Screen readers meet it as a picture
+// named "Pauta" whose description says the key and every chord.
+class TStaffView : public QWidget
+{
+public:
+    explicit TStaffView(QWidget* parent = nullptr);
+
+    // Lays the staff out anew, describes it and repaints it.
+    void SetStaff(notation::StaffInput input);
+
+    const notation::StaffInput& Input() const { return input_; }
+    const notation::GrandStaff& Layout() const { return layout_; }
+
+    // The size of a staff space in pixels at the control's present size.
+    double Space() const;
+    // A chord's measure, from above the staves to below its texts, in the control's pixels.
+    QRectF ChordRect(int chord) const;
+    // Where the layout's point (in staff spaces) is drawn, in the control's pixels.
+    QPointF ToPixels(double x, double y) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QPointF Origin() const;
+
+    notation::StaffInput input_;
+    notation::GrandStaff layout_;
+};
