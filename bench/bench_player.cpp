@@ -6,6 +6,10 @@
 //   tonivel_bench [--runs N] [--full-plays N] [--verbose 1]   the whole report
 //   tonivel_bench first-open FILE               one first Open in this fresh process
 //   tonivel_bench offline-render FILE           engine start and an offline render
+//   tonivel_bench first-play-mark FILE          the first Play of a fresh process: its
+//                                               first mark against its first sample
+//   tonivel_bench server-restart FILE           on a sound server of its own: a cold Play,
+//                                               then a Play after the server restarted
 //   tonivel_bench startup N PROGRAM...          exec to window mapped on $DISPLAY, the
 //                                               programs taken in turn, N rounds
 
@@ -438,6 +442,175 @@ int Startup(int rounds, const std::vector<std::string>& programs)
     return 0;
 }
 
+// A PulseAudio server of this process's own with one null sink, which can be stopped
+// and started again; PULSE_SERVER points at it for the engine and parec.
+class PrivateServer
+{
+public:
+    PrivateServer()
+    {
+        char pattern[] = "/tmp/tonivel-bench-pulse.XXXXXX";
+        if (mkdtemp(pattern) != nullptr) {
+            dir_ = pattern;
+        }
+        setenv("PULSE_SERVER", ("unix:" + dir_ + "/native").c_str(), 1);
+        unsetenv("PULSE_SINK");
+    }
+    ~PrivateServer()
+    {
+        Stop();
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
+
+    bool Start()
+    {
+        const std::string socket =
+            "module-native-protocol-unix socket=" + dir_ + "/native auth-anonymous=1";
+        const std::string log = "--log-target=file:" + dir_ + "/pulseaudio.log";
+        std::vector<std::string> env;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text = *entry;
+            if (text.rfind("XDG_RUNTIME_DIR=", 0) != 0 &&
+                text.rfind("PULSE_RUNTIME_PATH=", 0) != 0 && text.rfind("HOME=", 0) != 0) {
+                env.push_back(text);
+            }
+        }
+        env.push_back("XDG_RUNTIME_DIR=" + dir_);
+        env.push_back("PULSE_RUNTIME_PATH=" + dir_);
+        env.push_back("HOME=" + dir_);
+        std::vector<char*> envp;
+        for (std::string& entry : env) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        const char* argv[] = {"pulseaudio",
+                              "-n",
+                              "--daemonize=no",
+                              "--exit-idle-time=-1",
+                              "--use-pid-file=no",
+                              "--disallow-exit",
+                              "--system=no",
+                              log.c_str(),
+                              "-L",
+                              socket.c_str(),
+                              "-L",
+                              "module-null-sink sink_name=bench_null",
+                              nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const int spawned = posix_spawnp(&pid_, "pulseaudio", &actions, nullptr,
+                                         const_cast<char**>(argv), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            pid_ = -1;
+            return false;
+        }
+        for (int i = 0; i < 100; ++i) {
+            if (RunChild({"pactl", "info"}).status == 0) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    void Stop()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    std::string dir_;
+    pid_t pid_ = -1;
+};
+
+// The first Play of a fresh process, on a recording whose first chord is marked at its
+// first tick: from the mark on this thread to the first sample rendered (negative when
+// the mark comes before the sound), and from Play to that sample.
+int FirstPlayMark(const char* file)
+{
+    TMediaPlayer player;
+    player.FileName = QString::fromUtf8(file);
+    player.Open();
+    std::optional<Clock::time_point> marked;
+    player.OnMarker = [&](const QString& text) {
+        if (!text.isEmpty() && !marked) {
+            marked = Clock::now();
+        }
+    };
+    // As a student would: some time passes between the key choice and Play.
+    WaitFor([] { return false; }, 1000);
+    const Clock::time_point start = Clock::now();
+    player.PlayClick();
+    if (!WaitFor([&] { return marked && player.Engine()->LastPlayback().sounded; }, 10000)) {
+        std::fprintf(stderr, "no mark or no sound\n");
+        return 1;
+    }
+    const audio::PlaybackTimes times = player.Engine()->LastPlayback();
+    std::printf("%.3f %.3f\n", Milliseconds(*marked - times.firstSound),
+                Milliseconds(times.firstSound - start));
+    player.OnMarker = nullptr;
+    return 0;
+}
+
+// On a sound server of this process's own: Play to the first sound at the sink's
+// monitor for a cold Play on the fresh server, then, after the server was stopped
+// during a playback and started again, for the first Play.
+int ServerRestart(const char* file)
+{
+    PrivateServer server;
+    if (!server.Start()) {
+        std::fprintf(stderr, "no private sound server\n");
+        return 1;
+    }
+    TMediaPlayer player;
+    player.FileName = QString::fromUtf8(file);
+    auto playToMonitor = [&](double& ms) {
+        Monitor monitor;
+        if (!monitor.WaitQuiet(300, 10000)) {
+            return false;
+        }
+        // A fresh null sink takes a first block of about two seconds before it asks for
+        // more: let it pass, as in the other cold figures.
+        WaitFor([] { return false; }, 2500);
+        monitor.Arm();
+        const Clock::time_point start = Clock::now();
+        player.PlayClick();
+        if (!WaitFor([&] { return monitor.Heard().has_value(); }, 10000)) {
+            return false;
+        }
+        ms = Milliseconds(*monitor.Heard() - start);
+        return true;
+    };
+    double cold = 0, restarted = 0;
+    player.Open();
+    if (!playToMonitor(cold)) {
+        std::fprintf(stderr, "nothing heard on the fresh server\n");
+        return 1;
+    }
+    WaitFor([] { return false; }, 300);
+    server.Stop();
+    if (!WaitFor([&] { return player.Mode() == TMediaPlayer::State::Open; }, 10000)) {
+        std::fprintf(stderr, "Play did not come back after the server stopped\n");
+        return 1;
+    }
+    if (!server.Start()) {
+        std::fprintf(stderr, "the sound server did not start again\n");
+        return 1;
+    }
+    if (!playToMonitor(restarted)) {
+        std::fprintf(stderr, "nothing heard after the restart\n");
+        return 1;
+    }
+    std::printf("%.3f %.3f\n", cold, restarted);
+    return 0;
+}
+
 int FirstOpen(const char* file)
 {
     TMediaPlayer player;
@@ -511,6 +684,34 @@ int Report(const char* self, int runs, int fullPlays)
         firstOpenRss.push_back(run.maxRssMb);
         driver = driverName;
         soundfont = soundfontName;
+    }
+
+    // 11. The first Play of a fresh process: its first mark against its first sample.
+    // 12. Play to sound on a fresh sound server, and after that server restarted.
+    std::vector<double> markToSound, firstPlayToSound, freshServerCold, afterRestart;
+    const std::string marked = WriteMarkedRecording();
+    for (int i = 0; i < runs; ++i) {
+        const ChildRun mark = RunChild({self, "first-play-mark", marked});
+        double early = 0, toSound = 0;
+        if (mark.status != 0 ||
+            std::sscanf(mark.output.c_str(), "%lf %lf", &early, &toSound) != 2) {
+            std::fprintf(stderr, "first-play-mark failed: %s\n", mark.output.c_str());
+            return 1;
+        }
+        markToSound.push_back(early);
+        firstPlayToSound.push_back(toSound);
+    }
+    std::remove(marked.c_str());
+    for (int i = 0; i < std::max(3, runs / 3); ++i) {
+        const ChildRun restart = RunChild({self, "server-restart", sample});
+        double cold = 0, restarted = 0;
+        if (restart.status != 0 ||
+            std::sscanf(restart.output.c_str(), "%lf %lf", &cold, &restarted) != 2) {
+            std::fprintf(stderr, "server-restart failed: %s\n", restart.output.c_str());
+            return 1;
+        }
+        freshServerCold.push_back(cold);
+        afterRestart.push_back(restarted);
     }
 
     // 2. Later Opens, 3. Play to the first sound, 6. memory: one player, all thirty.
@@ -675,6 +876,9 @@ int Report(const char* self, int runs, int fullPlays)
     PrintValues("Play to monitor, warm", warmToMonitor);
     PrintValues("Play to monitor, cold", coldToMonitor);
     PrintValues("marker delays", markerDelays);
+    PrintValues("first Play: mark to first sample", markToSound);
+    PrintValues("Play to monitor, fresh server", freshServerCold);
+    PrintValues("Play to monitor, after a restart", afterRestart);
     std::printf("Audio driver: %s; soundfont: %s\n\n", driver.c_str(), soundfont.c_str());
     std::printf("  %-46s %9s %9s %9s %4s  %-3s %s\n", "", "median", "min", "max", "n", "",
                 "target");
@@ -690,6 +894,14 @@ int Report(const char* self, int runs, int fullPlays)
     PrintRow("PlayClip to first sound rendered", Summarise(clipToSound), "ms", "<= 30 ms");
     PrintRow("marker time to OnMarker (whole recording)", Summarise(markerDelays), "ms",
              "<= 50 ms");
+    PrintRow("first Play of a process: mark to first sample", Summarise(markToSound), "ms",
+             "0 to 20 ms");
+    PrintRow("first Play of a process: Play to first sample", Summarise(firstPlayToSound), "ms",
+             "");
+    PrintRow("Play to monitor, cold, on a fresh server", Summarise(freshServerCold), "ms",
+             "<= 60 ms");
+    PrintRow("Play to monitor, first Play after a restart", Summarise(afterRestart), "ms",
+             "<= 60 ms");
     PrintRow("idle 10 s: CPU time of the process",
              Summary{idleAfter.cpuMs - idleBefore.cpuMs, idleAfter.cpuMs - idleBefore.cpuMs,
                      idleAfter.cpuMs - idleBefore.cpuMs, 1},
@@ -726,6 +938,12 @@ int main(int argc, char** argv)
     try {
         if (argc == 3 && std::strcmp(argv[1], "first-open") == 0) {
             return FirstOpen(argv[2]);
+        }
+        if (argc == 3 && std::strcmp(argv[1], "first-play-mark") == 0) {
+            return FirstPlayMark(argv[2]);
+        }
+        if (argc == 3 && std::strcmp(argv[1], "server-restart") == 0) {
+            return ServerRestart(argv[2]);
         }
         if (argc >= 4 && std::strcmp(argv[1], "startup") == 0) {
             return Startup(std::max(1, std::atoi(argv[2])),
