@@ -63,6 +63,18 @@ const EngineBackendEntry& Backend()
                               firstError + ")");
 }
 
+// The programs a recording chooses, each once.
+std::vector<int> ProgramsUsed(const MidiSummary& summary)
+{
+    std::vector<int> programs;
+    for (const MidiProgramChange& change : summary.programChanges) {
+        if (std::ranges::find(programs, change.program) == programs.end()) {
+            programs.push_back(change.program);
+        }
+    }
+    return programs;
+}
+
 long long LastNoteEnd(const MidiSummary& summary)
 {
     long long end = 0;
@@ -98,7 +110,7 @@ struct MidiEngine::Impl
     // The loaded recording as the synthesizer gets it, and the tick of its last note-off.
     std::optional<std::vector<std::uint8_t>> recording;
     long long recordingEnd = 0;
-    bool outputSeen = false;
+    std::vector<int> recordingPrograms;
 };
 
 MidiEngine::MidiEngine(const EngineOptions& options) : impl_(std::make_unique<Impl>())
@@ -141,27 +153,41 @@ double MidiEngine::SampleRate() const
 void MidiEngine::OpenOutput()
 {
     impl_->backend->OpenOutput();
-    impl_->outputSeen = impl_->outputSeen || impl_->backend->OutputOpen();
 }
 
-bool MidiEngine::OutputSeen() const
+void MidiEngine::ProbeOutput(std::chrono::milliseconds wait)
 {
-    return impl_->outputSeen;
+    impl_->backend->ProbeOutput(wait);
 }
 
-void MidiEngine::ReleaseOutput()
+void MidiEngine::CloseIdleOutput()
 {
-    impl_->backend->ReleaseOutput();
+    impl_->backend->CloseIdleOutput();
 }
 
-bool MidiEngine::OutputOpen() const
+bool MidiEngine::OutputOpen()
 {
     return impl_->backend->OutputOpen();
 }
 
-void MidiEngine::WatchOutput()
+bool MidiEngine::OutputOpening()
 {
-    impl_->backend->WatchOutput();
+    return impl_->backend->OutputOpening();
+}
+
+bool MidiEngine::OutputSeen() const
+{
+    return impl_->backend->OutputSeen();
+}
+
+void MidiEngine::DropStalledOutput()
+{
+    impl_->backend->DropStalledOutput();
+}
+
+std::optional<MidiEngineError> MidiEngine::TakeOutputFailure()
+{
+    return impl_->backend->TakeOutputFailure();
 }
 
 void MidiEngine::Load(CheckedMidiFile recording)
@@ -171,6 +197,7 @@ void MidiEngine::Load(CheckedMidiFile recording)
     impl_->backend->Stop();
     impl_->recording = std::move(bytes);
     impl_->recordingEnd = LastNoteEnd(recording.summary);
+    impl_->recordingPrograms = ProgramsUsed(recording.summary);
 }
 
 void MidiEngine::Unload()
@@ -189,14 +216,13 @@ void MidiEngine::Play()
     if (!impl_->recording) {
         throw MidiEngineError(EngineFault::NotLoaded, "nenhuma gravação está aberta");
     }
-    impl_->backend->Start(*impl_->recording, impl_->recordingEnd);
-    impl_->outputSeen = impl_->outputSeen || impl_->backend->OutputOpen();
+    impl_->backend->Start(*impl_->recording, impl_->recordingEnd, impl_->recordingPrograms);
 }
 
 void MidiEngine::PlayClip(const CheckedMidiFile& clip)
 {
-    impl_->backend->Start(CanonicalMidiBytes(clip.summary), LastNoteEnd(clip.summary));
-    impl_->outputSeen = impl_->outputSeen || impl_->backend->OutputOpen();
+    impl_->backend->Start(CanonicalMidiBytes(clip.summary), LastNoteEnd(clip.summary),
+                          ProgramsUsed(clip.summary));
 }
 
 void MidiEngine::Stop()

@@ -1,6 +1,7 @@
 #include "recordings/key_recording.h"
 
 #include "audio/midi_file.h"
+#include "audio/midi_format.h"
 #include "audio/midi_writer.h"
 #include "harmony/chord_tones.h"
 #include "recordings/recording_names.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr int TicksPerQuarter = 480;
 constexpr std::uint32_t Tempo = 500000; // 120 bpm
 constexpr int Channel = 0;
-constexpr int AcousticGrandPiano = 0;
 
 // One row chord takes three beats: root, third and fifth an eighth each, then the
 // chord held; a short gap before the next chord keeps the attacks clear.
@@ -169,7 +169,7 @@ std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::Ha
     audio::MidiTrackWriter& conductor = file.AddTrack();
     conductor.Tempo(0, Tempo);
     audio::MidiTrackWriter& piano = file.AddTrack();
-    piano.ProgramChange(0, Channel, AcousticGrandPiano);
+    piano.ProgramChange(0, Channel, audio::smf::AcousticGrandPiano);
 
     std::uint32_t tick = 0;
     for (const VoicedChord& chord : RowChords(keyIndex, view)) {
@@ -210,7 +210,7 @@ std::vector<std::uint8_t> ComposeChordClip(const std::vector<int>& notePositions
     audio::MidiTrackWriter& conductor = file.AddTrack();
     conductor.Tempo(0, Tempo);
     audio::MidiTrackWriter& piano = file.AddTrack();
-    piano.ProgramChange(0, Channel, AcousticGrandPiano);
+    piano.ProgramChange(0, Channel, audio::smf::AcousticGrandPiano);
 
     // As a chord of the row sounds: the tones broken an eighth each from the root up,
     // then all held together over the bass, here to the end of the clip's four beats.
