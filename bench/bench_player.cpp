@@ -778,9 +778,10 @@ int Report(const char* self, int runs, int fullPlays)
                 return 1;
             }
             if (cold) {
-                player.Engine()->ReleaseOutput();
+                player.Engine()->CloseIdleOutput();
             } else {
                 player.Engine()->OpenOutput();
+                WaitFor([&] { return player.Engine()->OutputOpen(); }, 5000);
             }
             monitor.Arm();
             const Clock::time_point start = Clock::now();
@@ -800,6 +801,7 @@ int Report(const char* self, int runs, int fullPlays)
             player.Open();
             monitor.WaitQuiet(300, 10000);
             player.Engine()->OpenOutput();
+            WaitFor([&] { return player.Engine()->OutputOpen(); }, 5000);
             const Clock::time_point start = Clock::now();
             player.PlayClip(clip);
             if (!WaitFor([&] { return player.Engine()->LastPlayback().sounded; }, 5000)) {

@@ -4,6 +4,8 @@
 // these tests are skipped. Each test process adds a null sink of its own and makes it
 // its default (PULSE_SINK), so that other tests playing at the same time are not heard.
 
+#include "support/test_application.h"
+
 #include "audio/media_player.h"
 #include "midi_test_bytes.h"
 #include "playback_support.h"
@@ -16,9 +18,9 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <gtest/gtest.h>
+#include <QTimer>
 
-#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdint>
@@ -319,6 +321,13 @@ protected:
         return QTest::qWaitFor([&] { return server_->Streams().size() == count; }, timeoutMs);
     }
 
+    // The playback sounds through its own stream (the first Open's check may still be
+    // closing its stream on the output's worker).
+    static bool WaitUntilSounding(TMediaPlayer& player)
+    {
+        return QTest::qWaitFor([&] { return player.Engine()->LastPlayback().sounded; }, 10000);
+    }
+
     std::unique_ptr<PrivateServer> server_;
     QByteArray previousServer_;
     QTemporaryDir dir_;
@@ -373,6 +382,7 @@ TEST_F(OutputLifetime, AServerStoppedDuringPlaybackEndsItAndPlayWorksWhenItIsBac
     player.FileName = QString(TONIVEL_PROGRAM_DIR) + "/do maior.MID";
     player.Open();
     player.PlayButton()->click();
+    ASSERT_TRUE(WaitUntilSounding(player));
     ASSERT_TRUE(WaitForStreams(1, 5000));
 
     server_->Stop();
@@ -396,6 +406,7 @@ TEST_F(OutputLifetime, AServerFrozenDuringPlaybackEndsItAndTheWindowGoesOn)
     player.FileName = QString(TONIVEL_PROGRAM_DIR) + "/do maior.MID";
     player.Open();
     player.PlayButton()->click();
+    ASSERT_TRUE(WaitUntilSounding(player));
     ASSERT_TRUE(WaitForStreams(1, 5000));
     QTest::qWait(2000); // past the longer patience given to a new stream
 
@@ -427,25 +438,167 @@ TEST_F(OutputLifetime, ALongHeaderAndUnknownChunksPlayAndAreHeard)
     EXPECT_TRUE(QTest::qWaitFor([&] { return player.Mode() == State::Open; }, 20000));
 }
 
-// Run as a child by the test below: plays, says so, and ends when told.
+// ---- A frozen sound server never holds the window ----
+
+// The longest time the event loop went without running, measured by a timer of 5 ms.
+class LoopWatch
+{
+public:
+    LoopWatch()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.elapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+        clock_.start();
+        timer_.start();
+    }
+    qint64 LongestGapMs() const { return std::max(longest_, clock_.elapsed() - last_); }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+std::vector<std::uint8_t> ChordClipBytes()
+{
+    MidiFileWriter writer(480);
+    MidiTrackWriter& track = writer.AddTrack();
+    for (int key : {50, 62, 65, 69}) {
+        track.Note(0, 960, 0, key, 90);
+    }
+    return writer.Bytes(0);
+}
+
+struct FrozenCase
+{
+    const char* name;
+    bool openedBefore; // the recording was opened while the server still answered
+    std::function<void(TMediaPlayer&)> act;
+    const char* message;
+    State after;
+};
+
+std::ostream& operator<<(std::ostream& out, const FrozenCase& c)
+{
+    return out << c.name;
+}
+
+class FrozenServer : public OutputLifetime, public ::testing::WithParamInterface<FrozenCase>
+{
+};
+
+// The server is stopped (SIGSTOP) with no stream open: the action returns at once and
+// the window goes on answering; within the engine's bounded time (3 s) the error box
+// says that the server did not answer, and the player is as the action left it.
+TEST_P(FrozenServer, TheWindowGoesOnAnsweringAndTheErrorBoxSaysSo)
+{
+    const FrozenCase& c = GetParam();
+    testsupport::ErrorBoxAnswerer errors;
+    // The synthesizer and its soundfont are made first: that is file work, not the
+    // sound server's, and the player's first Open takes this engine over.
+    const std::shared_ptr<MidiEngine> engine = MidiEngine::Shared();
+    TMediaPlayer player;
+    player.FileName = "curta.MID";
+    if (c.openedBefore) {
+        player.Open();
+        // The first Open's check closes its output again.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !player.Engine()->OutputOpening() && !player.Engine()->OutputOpen(); },
+            10000));
+        ASSERT_TRUE(WaitForStreams(0, 5000));
+    }
+    server_->Freeze();
+    LoopWatch loop;
+    QElapsedTimer sinceAction;
+    sinceAction.start();
+    c.act(player);
+    const qint64 actionMs = sinceAction.elapsed();
+    const bool boxShown = QTest::qWaitFor([&] { return !errors.Boxes().empty(); }, 15000);
+    const qint64 boxMs = sinceAction.elapsed();
+    const qint64 longestGap = loop.LongestGapMs();
+    server_->Thaw();
+    RecordProperty("action_ms", static_cast<int>(actionMs));
+    RecordProperty("error_box_ms", static_cast<int>(boxMs));
+    RecordProperty("longest_event_loop_gap_ms", static_cast<int>(longestGap));
+    EXPECT_LT(actionMs, 100) << "the action held the window";
+    EXPECT_LT(longestGap, 100) << "the window did not answer for " << longestGap << " ms";
+    ASSERT_TRUE(boxShown) << "no error box";
+    // Within the bounded time, with room for a slow machine.
+    EXPECT_GE(boxMs, 3000);
+    EXPECT_LE(boxMs, 8000);
+    ASSERT_EQ(errors.Boxes().size(), 1u);
+    EXPECT_EQ(errors.Boxes()[0].text, QString::fromUtf8(c.message));
+    EXPECT_EQ(player.Mode(), c.after);
+    EXPECT_EQ(player.PlayButton()->isEnabled(), c.after == State::Open);
+}
+
+#define NO_ANSWER                                                                                  \
+    "nenhuma saída de áudio está disponível: o servidor de som não respondeu em 3 segundos "  \
+    "(saída pulseaudio)."
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, FrozenServer,
+    ::testing::Values(
+        FrozenCase{"FirstOpen", false, [](TMediaPlayer& player) { player.Open(); },
+                   "Não foi possível abrir a gravação \"curta.MID\": " NO_ANSWER, State::Closed},
+        FrozenCase{"Play", true, [](TMediaPlayer& player) { player.PlayButton()->click(); },
+                   "Não foi possível tocar a gravação \"curta.MID\": " NO_ANSWER, State::Open},
+        FrozenCase{"Ouvir", true, [](TMediaPlayer& player) { player.PlayClip(ChordClipBytes()); },
+                   "Não foi possível tocar o trecho musical: " NO_ANSWER, State::Open}),
+    [](const ::testing::TestParamInfo<FrozenCase>& info) { return std::string(info.param.name); });
+
+// Run as a child by the test below: opens a recording, plays when told, says so at each
+// step, and returns from main (through the window's end) when told to close.
 TEST_F(OutputLifetime, ChildPlaysUntilToldToClose)
 {
     if (!qEnvironmentVariableIsSet("TONIVEL_FROZEN_CLOSE_CHILD")) {
         GTEST_SKIP() << "run by ClosingWhileTheServerIsFrozenExitsAtOnce";
     }
+    auto say = [](const char* what) {
+        std::printf("%s\n", what);
+        std::fflush(stdout);
+    };
+    auto hear = [] {
+        char line[16] = {};
+        (void)!fgets(line, sizeof line, stdin);
+        return std::string(line);
+    };
     auto player = std::make_unique<TMediaPlayer>();
     player->FileName = QString(TONIVEL_PROGRAM_DIR) + "/do maior.MID";
     player->Open();
-    player->PlayClick();
-    std::printf("playing\n");
-    std::fflush(stdout);
-    char line[16];
-    (void)!fgets(line, sizeof line, stdin);
+    // The first Open's check closes its output again.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !player->Engine()->OutputOpening() && !player->Engine()->OutputOpen(); },
+        10000));
+    say("open");
+    const std::string told = hear();
+    if (told.rfind("play", 0) == 0) {
+        player->PlayClick();
+        if (told.rfind("play and sound", 0) == 0) {
+            ASSERT_TRUE(WaitUntilSounding(*player));
+        }
+        say("playing");
+        (void)hear();
+    }
     player.reset(); // the window closes
-    std::_Exit(0);
 }
 
-TEST_F(OutputLifetime, ClosingWhileTheServerIsFrozenExitsAtOnce)
+struct ClosingCase
+{
+    const char* name;
+    bool frozenBeforePlay; // else during the playback, its stream open
+};
+
+class ClosingWhileFrozen : public OutputLifetime, public ::testing::WithParamInterface<ClosingCase>
+{
+};
+
+TEST_P(ClosingWhileFrozen, ExitsAtOnce)
 {
     if (qEnvironmentVariableIsSet("TONIVEL_FROZEN_CLOSE_CHILD")) {
         GTEST_SKIP();
@@ -458,16 +611,26 @@ TEST_F(OutputLifetime, ClosingWhileTheServerIsFrozenExitsAtOnce)
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=OutputLifetime.ChildPlaysUntilToldToClose"});
     QByteArray said;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            said += child.readAllStandardOutput();
-            return said.contains("playing");
-        },
-        20000))
-        << said.toStdString();
-    ASSERT_TRUE(WaitForStreams(1, 5000));
-
-    server_->Freeze();
+    auto waitFor = [&](const char* word) {
+        return QTest::qWaitFor(
+            [&] {
+                said += child.readAllStandardOutput();
+                return said.contains(word);
+            },
+            20000);
+    };
+    ASSERT_TRUE(waitFor("open")) << said.toStdString();
+    if (GetParam().frozenBeforePlay) {
+        ASSERT_TRUE(WaitForStreams(0, 5000));
+        server_->Freeze();
+        child.write("play\n");
+        ASSERT_TRUE(waitFor("playing")) << said.toStdString();
+    } else {
+        child.write("play and sound\n");
+        ASSERT_TRUE(waitFor("playing")) << said.toStdString();
+        ASSERT_TRUE(WaitForStreams(1, 5000));
+        server_->Freeze();
+    }
     QTest::qWait(300);
     child.write("close\n");
     QElapsedTimer sinceClose;
@@ -477,7 +640,15 @@ TEST_F(OutputLifetime, ClosingWhileTheServerIsFrozenExitsAtOnce)
     server_->Thaw();
     ASSERT_TRUE(exited) << "the process waited on the frozen server";
     EXPECT_LE(took, 1000) << "exit took " << took << " ms";
-    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, ClosingWhileFrozen,
+                         ::testing::Values(ClosingCase{"DuringPlayback", false},
+                                           ClosingCase{"WhileTheOutputOpens", true}),
+                         [](const ::testing::TestParamInfo<ClosingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
