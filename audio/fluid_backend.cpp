@@ -198,11 +198,17 @@ public:
             fluid_player_set_tick_callback(player_, &FluidBackend::PlayerMoved, &playerStarted_);
             playerStarted_ = false;
             if (fluid_player_add_mem(player_, bytes.data(), bytes.size()) != FLUID_OK ||
-                fluid_player_play(player_) != FLUID_OK || !PreRollLocked()) {
+                fluid_player_play(player_) != FLUID_OK) {
                 delete_fluid_player(player_);
                 player_ = nullptr;
                 throw MidiEngineError(EngineFault::SynthFailed,
                                       WithDetail("o tocador MIDI não pôde começar", errors.Last()));
+            }
+            if (!PreRollLocked()) {
+                delete_fluid_player(player_);
+                player_ = nullptr;
+                throw MidiEngineError(EngineFault::SynthFailed,
+                                      "o sintetizador não conseguiu ler o arquivo");
             }
             lastNoteEnd_ = lastNoteEnd;
             sounded_ = false;
