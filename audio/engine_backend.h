@@ -7,8 +7,10 @@
 
 #include "audio/midi_engine.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,20 +25,21 @@ public:
     // The driver last opened, empty when offline or before the first one.
     virtual std::string AudioDriver() const = 0;
 
-    // AudioDriver output: opens the audio driver unless one is open. Throws
-    // MidiEngineError (NoAudioOutput).
+    // AudioDriver output; none of these waits on the sound server (see MidiEngine).
     virtual void OpenOutput() = 0;
-    // Closes the audio driver unless something plays; waits for it at most a short,
-    // bounded time and leaves a driver stuck on its sound server to the process's end.
-    virtual void ReleaseOutput() = 0;
-    virtual bool OutputOpen() const = 0;
-    // Called now and then while something plays: ends the playback and drops the
-    // driver when it has stopped rendering (its sound server went away or froze).
-    virtual void WatchOutput() = 0;
+    virtual void ProbeOutput(std::chrono::milliseconds wait) = 0; // throws MidiEngineError
+    virtual void CloseIdleOutput() = 0;
+    virtual bool OutputOpen() = 0;
+    virtual bool OutputOpening() = 0;
+    virtual bool OutputSeen() const = 0;
+    virtual void DropStalledOutput() = 0;
+    virtual std::optional<MidiEngineError> TakeOutputFailure() = 0;
 
     // Plays a canonical file from its beginning, stopping what played; lastNoteEnd is
-    // the tick of its last note-off. Throws MidiEngineError.
-    virtual void Start(const std::vector<std::uint8_t>& bytes, long long lastNoteEnd) = 0;
+    // the tick of its last note-off, programs the General MIDI programs it selects.
+    // Throws MidiEngineError.
+    virtual void Start(const std::vector<std::uint8_t>& bytes, long long lastNoteEnd,
+                       const std::vector<int>& programs) = 0;
     virtual void Stop() = 0;
     virtual bool Playing() const = 0;
     virtual int PlaybackTick() const = 0;

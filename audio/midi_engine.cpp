@@ -17,6 +17,7 @@ namespace audio {
 using midi::CanonicalMidiBytes;
 using midi::CheckedMidiFile;
 using midi::MidiNote;
+using midi::MidiProgramChange;
 using midi::MidiSummary;
 
 namespace {
@@ -31,14 +32,25 @@ void ReturnFreedMemory()
     malloc_trim(0);
 }
 
-// The synthesizer's player reads a recording into its events on the audio driver's
-// thread. In an arena of that thread's own, the allocator would keep those pages once
-// freed (it gives back only the main arena's free top); in the main arena they go back
-// with the rest. The driver's thread allocates nothing else while it renders.
+// The threads of the synthesizer's library and of the sound server's client would get
+// allocator arenas of their own, whose freed pages the allocator keeps (it gives back
+// only the main arena's free top); in the main arena they go back with the rest.
 void OneAllocatorArena()
 {
     static std::once_flag once;
     std::call_once(once, [] { mallopt(M_ARENA_MAX, 1); });
+}
+
+// The programs a recording chooses, each once.
+std::vector<int> ProgramsUsed(const MidiSummary& summary)
+{
+    std::vector<int> programs;
+    for (const MidiProgramChange& change : summary.programChanges) {
+        if (std::ranges::find(programs, change.program) == programs.end()) {
+            programs.push_back(change.program);
+        }
+    }
+    return programs;
 }
 
 long long LastNoteEnd(const MidiSummary& summary)
@@ -76,7 +88,7 @@ struct MidiEngine::Impl
     // The loaded recording as the synthesizer gets it, and the tick of its last note-off.
     std::optional<std::vector<std::uint8_t>> recording;
     long long recordingEnd = 0;
-    bool outputSeen = false;
+    std::vector<int> recordingPrograms;
 };
 
 MidiEngine::MidiEngine(const EngineOptions& options) : impl_(std::make_unique<Impl>())
@@ -120,27 +132,41 @@ double MidiEngine::SampleRate() const
 void MidiEngine::OpenOutput()
 {
     impl_->backend->OpenOutput();
-    impl_->outputSeen = impl_->outputSeen || impl_->backend->OutputOpen();
 }
 
-bool MidiEngine::OutputSeen() const
+void MidiEngine::ProbeOutput(std::chrono::milliseconds wait)
 {
-    return impl_->outputSeen;
+    impl_->backend->ProbeOutput(wait);
 }
 
-void MidiEngine::ReleaseOutput()
+void MidiEngine::CloseIdleOutput()
 {
-    impl_->backend->ReleaseOutput();
+    impl_->backend->CloseIdleOutput();
 }
 
-bool MidiEngine::OutputOpen() const
+bool MidiEngine::OutputOpen()
 {
     return impl_->backend->OutputOpen();
 }
 
-void MidiEngine::WatchOutput()
+bool MidiEngine::OutputOpening()
 {
-    impl_->backend->WatchOutput();
+    return impl_->backend->OutputOpening();
+}
+
+bool MidiEngine::OutputSeen() const
+{
+    return impl_->backend->OutputSeen();
+}
+
+void MidiEngine::DropStalledOutput()
+{
+    impl_->backend->DropStalledOutput();
+}
+
+std::optional<MidiEngineError> MidiEngine::TakeOutputFailure()
+{
+    return impl_->backend->TakeOutputFailure();
 }
 
 void MidiEngine::Load(CheckedMidiFile recording)
@@ -148,12 +174,14 @@ void MidiEngine::Load(CheckedMidiFile recording)
     // The file work happens here, on the caller's thread, before the player changes.
     std::vector<std::uint8_t> bytes = CanonicalMidiBytes(recording.summary);
     const long long end = LastNoteEnd(recording.summary);
+    std::vector<int> programs = ProgramsUsed(recording.summary);
     const bool large = bytes.size() > LargeRecordingBytes ||
                        (impl_->recording && impl_->recording->size() > LargeRecordingBytes);
     recording = {}; // only the bytes the synthesizer plays are kept
     impl_->backend->Stop();
     impl_->recording = std::move(bytes);
     impl_->recordingEnd = end;
+    impl_->recordingPrograms = std::move(programs);
     if (large) {
         ReturnFreedMemory();
     }
@@ -179,14 +207,13 @@ void MidiEngine::Play()
     if (!impl_->recording) {
         throw MidiEngineError(EngineFault::NotLoaded, "nenhuma gravação está aberta");
     }
-    impl_->backend->Start(*impl_->recording, impl_->recordingEnd);
-    impl_->outputSeen = impl_->outputSeen || impl_->backend->OutputOpen();
+    impl_->backend->Start(*impl_->recording, impl_->recordingEnd, impl_->recordingPrograms);
 }
 
 void MidiEngine::PlayClip(const CheckedMidiFile& clip)
 {
-    impl_->backend->Start(CanonicalMidiBytes(clip.summary), LastNoteEnd(clip.summary));
-    impl_->outputSeen = impl_->outputSeen || impl_->backend->OutputOpen();
+    impl_->backend->Start(CanonicalMidiBytes(clip.summary), LastNoteEnd(clip.summary),
+                          ProgramsUsed(clip.summary));
 }
 
 void MidiEngine::Stop()

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -52,6 +54,15 @@ const std::vector<std::filesystem::path>& StandardSoundfonts();
 // Loads the synthesizer's module.
 std::vector<std::string> AudioDriverOrder();
 
+// Points in the opening of an audio output, for tests that drive its threads in a
+// given order.
+enum class OutputStep
+{
+    Attempted, // worker: a driver has opened or failed, its outcome not yet handed over
+    Finished,  // worker: the opening is over, every outcome handed over or cleaned up
+    Abandoning // owner: the opening has just been given up, its driver not yet detached
+};
+
 struct EngineOptions
 {
     EngineOutput output = EngineOutput::AudioDriver;
@@ -64,6 +75,11 @@ struct EngineOptions
     // driver runs only while something sounds, so its cost when idle is none.
     int periodFrames = 512;
     int periods = 2;
+    // How long an audio output may take to open before it is given up and the sound
+    // that waited for it is reported as having no output.
+    std::chrono::milliseconds outputWait{3000};
+    // Tests only: called at each step of an output's opening, on the thread taking it.
+    std::function<void(OutputStep)> onOutputStep;
 };
 
 // Moments of the last playback, for measurements.
@@ -71,7 +87,7 @@ struct PlaybackTimes
 {
     using Clock = std::chrono::steady_clock;
     Clock::time_point play;       // Play was called
-    Clock::time_point firstSound; // the first rendered block in which a voice sounded
+    Clock::time_point firstSound; // the first block rendered for the output, voices sounding
     Clock::time_point end;        // the last note had been played and no voice sounded
     bool sounded = false;
     bool ended = false;
@@ -81,9 +97,11 @@ struct PlaybackTimes
 
 // One synthesizer with its soundfont, playing one recording or clip at a time; for
 // EngineOutput::AudioDriver also an audio driver, opened by Play and PlayClip (or
-// OpenOutput) and closed by ReleaseOutput. Every call comes from one thread (the
-// user-interface thread). The driver's thread only renders: it never waits for that
-// thread, and renders silence for a block in which that thread is changing the player.
+// OpenOutput) and closed by CloseIdleOutput. Every call comes from one thread (the
+// user-interface thread), and none waits on the sound server: drivers open and close
+// on a worker thread, and a playback sounds from when its driver is up. The driver's
+// thread only renders: it never waits for the calling thread, never allocates, and
+// renders silence for a block in which that thread is changing the player.
 // The synthesizer itself is in a module loaded with the first engine.
 class MidiEngine
 {
@@ -106,19 +124,32 @@ public:
     std::string AudioDriver() const;
     double SampleRate() const;
 
-    // Opens the audio driver unless one is open (nothing for an offline engine).
-    // Throws MidiEngineError (NoAudioOutput).
+    // Starts opening the audio driver unless one is open or opening (nothing for an
+    // offline engine). Never waits: the driver is up once OutputOpen() says so, or
+    // TakeOutputFailure() tells why it could not be had.
     void OpenOutput();
+    // Opens the audio driver to learn whether there is one, and closes it again once
+    // open unless something plays by then. Waits at most `wait` for the outcome, for a
+    // refusal that comes at once. Throws MidiEngineError (NoAudioOutput) if every driver
+    // has refused by then; a later outcome comes through TakeOutputFailure().
+    void ProbeOutput(std::chrono::milliseconds wait);
     // Closes the audio driver unless something plays, so that no sound server stream,
-    // thread or timer of the program is left. The next Play opens a new one.
-    void ReleaseOutput();
-    bool OutputOpen() const;
+    // thread or timer of the program is left. The next Play opens a new one. Never waits.
+    void CloseIdleOutput();
+    // An audio driver is open (one that has opened since is taken in here).
+    bool OutputOpen();
+    // An audio driver is being opened.
+    bool OutputOpening();
     // An audio driver has opened at least once on this engine.
     bool OutputSeen() const;
-    // To be called every few milliseconds while Playing(): when the driver stops
-    // rendering (its sound server went away or froze), the playback ends and the
-    // driver is dropped, so that the next Play opens a new one.
-    void WatchOutput();
+    // To be called every few milliseconds while Playing() or OutputOpening(): when the
+    // driver stops rendering (its sound server went away or froze), the playback ends
+    // and the driver is dropped, so that the next Play opens a new one; an opening that
+    // has taken longer than EngineOptions::outputWait is given up.
+    void DropStalledOutput();
+    // Why the audio output last asked for could not be had, once (NoAudioOutput); the
+    // playback that waited for it has been stopped.
+    std::optional<MidiEngineError> TakeOutputFailure();
 
     // Makes the recording the one that Play starts, stopping what was playing.
     void Load(midi::CheckedMidiFile recording);
@@ -126,7 +157,9 @@ public:
     void Unload();
     bool Loaded() const;
 
-    // Plays the loaded recording from its beginning. Throws MidiEngineError.
+    // Plays the loaded recording from its beginning, as soon as the audio output is up:
+    // the file is read and its first notes started here, off the audio thread. Never
+    // waits on the sound server. Throws MidiEngineError.
     void Play();
     // Plays a short checked file from its beginning, stopping what was playing; the
     // loaded recording stays loaded. Throws MidiEngineError.
@@ -137,8 +170,8 @@ public:
     // True from Play until the last note has been played and no voice sounds any
     // more, or until Stop.
     bool Playing() const;
-    // Where the synthesizer's MIDI player stands, in ticks of the file playing, or -1
-    // when nothing plays.
+    // Where the synthesizer's MIDI player stands in the sound rendered so far, in ticks
+    // of the file playing; -1 when nothing plays or before its first sample is rendered.
     int PlaybackTick() const;
 
     // Offline only: renders the next left.size() frames (both spans of equal size).

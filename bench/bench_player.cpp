@@ -10,6 +10,8 @@
 //   tonivel_bench first-open FILE               one first Open in this fresh process
 //   tonivel_bench large-file [BYTES]            memory around the largest recording
 //   tonivel_bench offline-render FILE           engine start and an offline render
+//   tonivel_bench first-play-mark FILE          the first Play of a fresh process: its
+//                                               first mark against its first sample
 //   tonivel_bench startup N PROGRAM...          exec to window mapped on $DISPLAY, the
 //                                               programs taken in turn, N rounds
 
@@ -344,6 +346,35 @@ int Startup(int rounds, const std::vector<std::string>& programs)
     return 0;
 }
 
+// The first Play of a fresh process, on a recording whose first chord is marked at its
+// first tick: from the mark on this thread to the first sample rendered (negative when
+// the mark comes before the sound), and from Play to that sample.
+int FirstPlayMark(const char* file)
+{
+    TMediaPlayer player;
+    player.FileName = QString::fromUtf8(file);
+    player.Open();
+    std::optional<Clock::time_point> marked;
+    player.OnMarker = [&](const QString& text) {
+        if (!text.isEmpty() && !marked) {
+            marked = Clock::now();
+        }
+    };
+    // As a student would: some time passes between the key choice and Play.
+    WaitFor([] { return false; }, 1000);
+    const Clock::time_point start = Clock::now();
+    player.PlayClick();
+    if (!WaitFor([&] { return marked && player.Engine()->LastPlayback().sounded; }, 10000)) {
+        std::fprintf(stderr, "no mark or no sound\n");
+        return 1;
+    }
+    const audio::PlaybackTimes times = player.Engine()->LastPlayback();
+    std::printf("%.3f %.3f\n", Milliseconds(*marked - times.firstSound),
+                Milliseconds(times.firstSound - start));
+    player.OnMarker = nullptr;
+    return 0;
+}
+
 int FirstOpen(const char* file)
 {
     TMediaPlayer player;
@@ -409,7 +440,7 @@ bool PlayToMonitor(TMediaPlayer& player, const std::vector<std::string>& names, 
                     QString::fromStdString(names[static_cast<std::size_t>(i + 1) % names.size()]);
                 player.Open();
                 // The next output opens on this server.
-                player.Engine()->ReleaseOutput();
+                player.Engine()->CloseIdleOutput();
                 qputenv("PULSE_SERVER", servers[s]->Address().toUtf8());
                 if (!monitors[s]->WaitQuiet(300, 10000)) {
                     std::fprintf(stderr, "the monitor never falls silent\n");
@@ -417,6 +448,7 @@ bool PlayToMonitor(TMediaPlayer& player, const std::vector<std::string>& names, 
                 }
                 if (!cold) {
                     player.Engine()->OpenOutput();
+                    WaitFor([&] { return player.Engine()->OutputOpen(); }, 5000);
                     WaitFor([] { return false; }, 300);
                 }
                 const std::int64_t from = monitors[s]->Frames();
@@ -443,7 +475,7 @@ bool PlayToMonitor(TMediaPlayer& player, const std::vector<std::string>& names, 
         }
     }
     player.Open();
-    player.Engine()->ReleaseOutput();
+    player.Engine()->CloseIdleOutput();
     return true;
 }
 
@@ -498,9 +530,13 @@ bool ServerFailures(const char* kind, int runs, ServerFigures& figures)
 
         QProcess child;
         child.start(QStringLiteral(TONIVEL_PLAY_UNTIL_CLOSED), {"do maior.MID"});
-        if (!WaitFor([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; },
-                     20000) ||
-            !child.readLine().startsWith("playing")) {
+        auto said = [&](const char* word) {
+            return WaitFor(
+                       [&] { return child.canReadLine() || child.state() == QProcess::NotRunning; },
+                       20000) &&
+                   child.readLine().startsWith(word);
+        };
+        if (!said("open") || child.write("play and sound\n") < 0 || !said("playing")) {
             std::fprintf(stderr, "play_until_closed did not play on %s\n", kind);
             return false;
         }
@@ -692,6 +728,22 @@ int Report(const char* self, int runs, int fullPlays)
         soundfont = soundfontName;
     }
 
+    // 11. The first Play of a fresh process: its first mark against its first sample.
+    std::vector<double> markToSound, firstPlayToSound;
+    const std::string marked = WriteMarkedRecording();
+    for (int i = 0; i < runs; ++i) {
+        const ChildRun mark = RunChild({self, "first-play-mark", marked});
+        double early = 0, toSound = 0;
+        if (mark.status != 0 ||
+            std::sscanf(mark.output.c_str(), "%lf %lf", &early, &toSound) != 2) {
+            std::fprintf(stderr, "first-play-mark failed: %s\n", mark.output.c_str());
+            return 1;
+        }
+        markToSound.push_back(early);
+        firstPlayToSound.push_back(toSound);
+    }
+    std::remove(marked.c_str());
+
     // 2. Later Opens, 3. Play to the first sound, 6. memory: one player, all thirty.
     TMediaPlayer player;
     player.FileName = QString::fromStdString(sample);
@@ -755,6 +807,7 @@ int Report(const char* self, int runs, int fullPlays)
             player.Open();
             monitor.WaitQuiet(300, 10000);
             player.Engine()->OpenOutput();
+            WaitFor([&] { return player.Engine()->OutputOpen(); }, 5000);
             const Clock::time_point start = Clock::now();
             player.PlayClip(clip);
             if (!WaitFor([&] { return player.Engine()->LastPlayback().sounded; }, 5000)) {
@@ -854,6 +907,7 @@ int Report(const char* self, int runs, int fullPlays)
         PrintValues(("Play to monitor, cold, " + name).c_str(), servers[s].cold);
     }
     PrintValues("marker delays", markerDelays);
+    PrintValues("first Play: mark to first sample", markToSound);
     std::printf("Audio driver: %s; soundfont: %s\n\n", driver.c_str(), soundfont.c_str());
     std::printf("  %-46s %9s %9s %9s %4s  %-3s %s\n", "", "median", "min", "max", "n", "",
                 "target");
@@ -865,6 +919,10 @@ int Report(const char* self, int runs, int fullPlays)
     PrintRow("PlayClip to first sound rendered", Summarise(clipToSound), "ms", "<= 30 ms");
     PrintRow("marker time to OnMarker (whole recording)", Summarise(markerDelays), "ms",
              "<= 50 ms");
+    PrintRow("first Play of a process: mark to first sample", Summarise(markToSound), "ms",
+             "0 to 20 ms");
+    PrintRow("first Play of a process: Play to first sample", Summarise(firstPlayToSound), "ms",
+             "");
     PrintRow("idle 10 s: CPU time of the process",
              Summary{idleAfter.cpuMs - idleBefore.cpuMs, idleAfter.cpuMs - idleBefore.cpuMs,
                      idleAfter.cpuMs - idleBefore.cpuMs, 1},
@@ -914,9 +972,8 @@ int main(int argc, char** argv)
         if (argc == 3 && std::strcmp(argv[1], "first-open") == 0) {
             return FirstOpen(argv[2]);
         }
-        if (argc >= 2 && std::strcmp(argv[1], "large-file") == 0) {
-            return LargeFile(argc >= 3 ? std::strtoul(argv[2], nullptr, 10)
-                                       : audio::MaxMidiFileSize);
+        if (argc == 3 && std::strcmp(argv[1], "first-play-mark") == 0) {
+            return FirstPlayMark(argv[2]);
         }
         if (argc >= 2 && std::strcmp(argv[1], "servers") == 0) {
             verbose = true;

@@ -45,4 +45,7 @@ inline constexpr std::uint8_t VarLenBits = 0x7F;
 // The largest variable-length quantity (four bytes of seven bits).
 inline constexpr std::uint32_t MaxVarLen = 0x0FFFFFFF;
 
+// The General MIDI program (counted from 0) every recording is played with.
+inline constexpr std::uint8_t AcousticGrandPiano = 0;
+
 } // namespace midi::smf

@@ -7,7 +7,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace player {
@@ -34,6 +36,11 @@ constexpr int WatchMilliseconds = 10;
 // next sound needs no new stream from the sound server. Past it, the program holds no
 // stream, no audio thread and no timer, so that the sound card can suspend.
 constexpr int OutputGraceMilliseconds = 4000;
+
+// How long the first Open waits for every audio driver to refuse, which on a system
+// without any sound output they do at once. A sound server that takes longer is not
+// waited for: the answer comes later, in the error box.
+constexpr std::chrono::milliseconds QuickRefusal{50};
 
 enum class Step
 {
@@ -109,7 +116,7 @@ TMediaPlayer::TMediaPlayer(EngineSource engineSource, QWidget* parent)
     outputGrace_->setInterval(OutputGraceMilliseconds);
     connect(outputGrace_, &QTimer::timeout, this, [this] {
         if (engine_) {
-            engine_->ReleaseOutput();
+            engine_->CloseIdleOutput();
         }
     });
 
@@ -135,13 +142,21 @@ void TMediaPlayer::EnsureEngine()
     }
 }
 
-void TMediaPlayer::SoundStopped()
+void TMediaPlayer::StopWatchingSound()
 {
-    endWatch_->stop();
-    playingClip_ = false;
+    soundWatched_ = false;
+    if (!engine_ || !engine_->OutputOpening()) {
+        endWatch_->stop();
+    }
     if (engine_ && engine_->OutputOpen()) {
         outputGrace_->start();
     }
+}
+
+void TMediaPlayer::ShowErrorLater(const std::string& message)
+{
+    QTimer::singleShot(
+        0, this, [message] { Application->Dispatch([&] { throw EMCIDeviceError(message); }); });
 }
 
 void TMediaPlayer::Open()
@@ -159,12 +174,12 @@ void TMediaPlayer::Open()
     std::vector<MidiMarker> markers = recording.summary.markers;
     try {
         EnsureEngine();
-        // Until an output has once been opened on the engine, Open tells at once when
-        // there is none, by opening one and closing it again; later Opens leave that to
-        // Play, which reports it the same way.
-        if (!engine_->OutputSeen() && !engine_->OutputOpen()) {
-            engine_->OpenOutput();
-            engine_->ReleaseOutput();
+        // Until an output has once been opened on the engine, Open tells when there is
+        // none, by opening one and closing it again; later Opens leave that to Play,
+        // which reports it the same way.
+        if (!engine_->OutputSeen() && !engine_->OutputOpen() && !engine_->OutputOpening()) {
+            engine_->ProbeOutput(QuickRefusal);
+            outputCheck_ = engine_->OutputOpening();
         }
         engine_->Load(std::move(recording));
     } catch (const MidiEngineError& error) {
@@ -172,6 +187,9 @@ void TMediaPlayer::Open()
     }
     markers_ = std::move(markers);
     SetState(State::Open);
+    if (outputCheck_) {
+        endWatch_->start();
+    }
 }
 
 void TMediaPlayer::Close()
@@ -179,7 +197,7 @@ void TMediaPlayer::Close()
     if (engine_) {
         engine_->Unload();
     }
-    SoundStopped();
+    StopWatchingSound();
     markers_.clear();
     ClearMarker();
     SetState(State::Closed);
@@ -191,14 +209,15 @@ void TMediaPlayer::PlayClick()
         return;
     }
     outputGrace_->stop();
-    playingClip_ = false;
+    outputCheck_ = false;
     try {
         engine_->Play();
     } catch (const MidiEngineError& error) {
-        SoundStopped();
+        StopWatchingSound();
         throw EMCIDeviceError(RecordingErrorMessage(Step::Play, FileName, error));
     }
     SetState(State::Playing);
+    soundWatched_ = true;
     endWatch_->start();
 }
 
@@ -216,19 +235,20 @@ void TMediaPlayer::PlayClip(std::vector<std::uint8_t> midiFileBytes)
         if (engine_) {
             engine_->Stop();
         }
-        SoundStopped();
+        StopWatchingSound();
         ClearMarker();
         SetState(State::Open);
     }
     outputGrace_->stop();
+    outputCheck_ = false;
     try {
         EnsureEngine();
         engine_->PlayClip(clip);
     } catch (const MidiEngineError& error) {
-        SoundStopped();
+        StopWatchingSound();
         throw EMCIDeviceError(EngineErrorMessage(Step::Play, "o trecho musical", error));
     }
-    playingClip_ = true;
+    soundWatched_ = true;
     endWatch_->start();
 }
 
@@ -249,26 +269,66 @@ void TMediaPlayer::ClearMarker()
     }
 }
 
+void TMediaPlayer::ReportOutputFailure(const MidiEngineError& failure)
+{
+    std::string message;
+    if (state_ == State::Playing) {
+        message = RecordingErrorMessage(Step::Play, FileName, failure);
+    } else if (soundWatched_) {
+        message = EngineErrorMessage(Step::Play, "o trecho musical", failure);
+    } else if (outputCheck_) {
+        message = RecordingErrorMessage(Step::Open, FileName, failure);
+    }
+    const bool checking = outputCheck_ && !soundWatched_;
+    outputCheck_ = false;
+    StopWatchingSound();
+    ClearMarker();
+    if (state_ == State::Playing) {
+        SetState(State::Open);
+    } else if (checking) {
+        // As when the first Open finds no output at once.
+        Close();
+    }
+    if (!message.empty()) {
+        ShowErrorLater(message);
+    }
+}
+
 void TMediaPlayer::CheckPlayback()
 {
-    if (engine_) {
-        engine_->WatchOutput();
+    if (!engine_) {
+        endWatch_->stop();
+        return;
     }
-    if (!engine_ || !engine_->Playing()) {
+    engine_->DropStalledOutput();
+    if (std::optional<MidiEngineError> failure = engine_->TakeOutputFailure()) {
+        ReportOutputFailure(*failure);
+        return;
+    }
+    if (!soundWatched_) {
+        // Only an output being opened is watched; once open, it goes after the grace time.
+        if (!engine_->OutputOpening()) {
+            outputCheck_ = false;
+            endWatch_->stop();
+            if (engine_->OutputOpen() && !outputGrace_->isActive()) {
+                outputGrace_->start();
+            }
+        }
+        return;
+    }
+    if (!engine_->Playing()) {
         const bool wasRecording = state_ == State::Playing;
-        SoundStopped();
+        StopWatchingSound();
         ClearMarker();
         if (wasRecording) {
             SetState(State::Open);
         }
         // The synthesizer's player gave up on a file it was given: never a silent no-op.
-        if (engine_ && engine_->LastPlayback().failed) {
-            const std::string message =
-                wasRecording ? "Não foi possível tocar a gravação " + Quoted(FileName) +
-                                   ": o sintetizador não conseguiu ler o arquivo."
-                             : "Não foi possível tocar o trecho musical: o sintetizador não "
-                               "conseguiu ler o arquivo.";
-            Application->Dispatch([message] { throw EMCIDeviceError(message); });
+        if (engine_->LastPlayback().failed) {
+            ShowErrorLater(wasRecording ? "Não foi possível tocar a gravação " + Quoted(FileName) +
+                                              ": o sintetizador não conseguiu ler o arquivo."
+                                        : "Não foi possível tocar o trecho musical: o "
+                                          "sintetizador não conseguiu ler o arquivo.");
         }
         return;
     }

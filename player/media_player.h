@@ -63,16 +63,22 @@ public:
 
     // Closes what is open (silencing it at once), then reads and checks FileName and
     // makes it ready to play. Throws EMCIDeviceError and leaves the player closed.
+    // The first Open of an engine also checks that an audio output opens: a refusal
+    // that comes at once is thrown here; an output that cannot be had within the
+    // engine's bounded time is reported later in the error box, and closes the player.
+    // Never waits on the sound server.
     void Open();
     // Stops any playback and forgets the recording.
     void Close();
     // What the Play button does: plays the open recording from where it stands (from
-    // the beginning once it has ended). Throws EMCIDeviceError.
+    // the beginning once it has ended), sounding once the audio output is up; if the
+    // output cannot be had, the error box says why later and Play is enabled again.
+    // Never waits on the sound server. Throws EMCIDeviceError.
     void PlayClick();
     // Plays a Standard MIDI File made in memory, checked by the strict reader first,
     // through the same engine. Stops a playing recording, leaving it Open and rewound;
-    // a Closed player stays Closed; FileName and the open recording stay. Throws
-    // EMCIDeviceError.
+    // a Closed player stays Closed; FileName and the open recording stay. Never waits
+    // on the sound server. Throws EMCIDeviceError.
     void PlayClip(std::vector<std::uint8_t> midiFileBytes);
 
     State Mode() const { return state_; }
@@ -83,15 +89,25 @@ public:
 private:
     void SetState(State state);
     void EnsureEngine();
-    // Stops looking at the playback and lets the audio output go after its grace time.
-    void SoundStopped();
+    // Stops looking at the sound (and the output, unless one is being opened) and lets
+    // the audio output go after its grace time.
+    void StopWatchingSound();
+    // Looks every few milliseconds at the sound, the markers and the output while
+    // something sounds or an output is being opened.
     void CheckPlayback();
+    // An audio output could not be had: what waited for it ends, and the error box
+    // says why once the event at hand has been handled.
+    void ReportOutputFailure(const MidiEngineError& failure);
+    void ShowErrorLater(const std::string& message);
     // Raises OnMarker with an empty text if a marker has been reported.
     void ClearMarker();
 
     std::vector<midi::MidiMarker> markers_; // of the open recording
     int marker_ = -1;                       // the last one reported, or -1
-    bool playingClip_ = false;
+    // A recording or clip has been started whose end has not been seen yet.
+    bool soundWatched_ = false;
+    // The first Open's check of the audio output has not come to an end yet.
+    bool outputCheck_ = false;
 
     EngineSource engineSource_;
     std::shared_ptr<audio::MidiEngine> engine_;

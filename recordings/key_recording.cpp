@@ -2,6 +2,7 @@
 
 #include "harmony/chord_tones.h"
 #include "midi/midi_file.h"
+#include "midi/midi_format.h"
 #include "midi/midi_writer.h"
 #include "recordings/recording_names.h"
 
@@ -17,7 +18,6 @@ namespace {
 constexpr int TicksPerQuarter = 480;
 constexpr std::uint32_t Tempo = 500000; // 120 bpm
 constexpr int Channel = 0;
-constexpr int AcousticGrandPiano = 0;
 
 // One row chord takes three beats: root, third and fifth an eighth each, then the
 // chord held; a short gap before the next chord keeps the attacks clear.
@@ -146,7 +146,7 @@ std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::Ha
     midi::MidiTrackWriter& conductor = file.AddTrack();
     conductor.Tempo(0, Tempo);
     midi::MidiTrackWriter& piano = file.AddTrack();
-    piano.ProgramChange(0, Channel, AcousticGrandPiano);
+    piano.ProgramChange(0, Channel, midi::smf::AcousticGrandPiano);
 
     std::uint32_t tick = 0;
     for (const VoicedChord& chord : RowChords(keyIndex, view)) {
@@ -176,7 +176,7 @@ std::vector<std::uint8_t> ComposeChordClip(const std::vector<int>& notePositions
     midi::MidiTrackWriter& conductor = file.AddTrack();
     conductor.Tempo(0, Tempo);
     midi::MidiTrackWriter& piano = file.AddTrack();
-    piano.ProgramChange(0, Channel, AcousticGrandPiano);
+    piano.ProgramChange(0, Channel, midi::smf::AcousticGrandPiano);
 
     // As a chord of the row sounds: the tones broken an eighth each from the root up,
     // then all held together over the bass, here to the end of the clip's four beats.

@@ -8,10 +8,23 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 #include <typeinfo>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime's allocator interface (GCC installs no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*,
+                                                                          std::size_t),
+                                                         void (*onFree)(const volatile void*));
+#define TONIVEL_ALLOCATION_HOOKS 1
+#endif
 
 using namespace audio;
 using namespace midi;
@@ -193,31 +206,145 @@ TEST(MidiEngineStart, WithoutASoundfontNamesWhereItLooked)
     std::filesystem::remove(text);
 }
 
-TEST(MidiEngineStart, WithoutAnAudioOutputSaysSoWhenOpeningItOrPlaying)
+// Waits, without the sound server, for the failure of the output last asked for.
+std::optional<MidiEngineError> AwaitOutputFailure(MidiEngine& engine)
 {
-    EngineOptions options;
-    options.drivers = {"no-such-driver"};
-    MidiEngine engine(options); // the driver opens only when wanted
-    EXPECT_FALSE(engine.OutputOpen());
-    engine.Load(Checked(ShortRecordingBytes()));
-    for (const auto& attempt : {std::function<void()>([&] { engine.OpenOutput(); }),
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < limit) {
+        engine.DropStalledOutput();
+        if (std::optional<MidiEngineError> failure = engine.TakeOutputFailure()) {
+            return failure;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return std::nullopt;
+}
+
+// The reason names the driver that got furthest, in our words; the library's own
+// text comes only as a short detail.
+TEST(MidiEngineStart, WithoutAnAudioOutputSaysWhyNamingTheDriverThatGotFurthest)
+{
+    // No sound server answers here.
+    setenv("PULSE_SERVER", "unix:/nonexistent/tonivel-no-sound-server", 1);
+    const struct
+    {
+        std::vector<std::string> drivers;
+        std::string reason; // the beginning of it
+    } cases[] = {
+        {{"no-such-driver"},
+         "nenhuma saída de áudio está disponível: a saída no-such-driver não existe nesta "
+         "instalação (detalhe: "},
+        {{"no-such-driver", "pulseaudio"},
+         "nenhuma saída de áudio está disponível: não foi possível conectar ao servidor de som "
+         "(saída pulseaudio) (detalhe: Connection refused)"},
+    };
+    for (const auto& c : cases) {
+        EngineOptions options;
+        options.drivers = c.drivers;
+        MidiEngine engine(options); // the driver opens only when wanted
+        EXPECT_FALSE(engine.OutputOpen());
+        engine.Load(Checked(ShortRecordingBytes()));
+        // Asking never waits: the reason comes later, and the sound that waited ends.
+        for (const auto& ask : {std::function<void()>([&] { engine.OpenOutput(); }),
                                 std::function<void()>([&] { engine.Play(); })}) {
+            ask();
+            const std::optional<MidiEngineError> failure = AwaitOutputFailure(engine);
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_EQ(failure->Fault(), EngineFault::NoAudioOutput);
+            const std::string message = failure->what();
+            EXPECT_EQ(message.rfind(c.reason, 0), 0u) << message;
+            EXPECT_EQ(message.back(), ')') << message;
+            EXPECT_FALSE(engine.OutputOpen());
+            EXPECT_FALSE(engine.Playing());
+            EXPECT_FALSE(engine.TakeOutputFailure().has_value()) << "told twice";
+        }
+        // A probe gives a refusal that comes at once straight away.
         try {
-            attempt();
+            engine.ProbeOutput(std::chrono::seconds(10));
             FAIL() << "opened an audio output";
         } catch (const MidiEngineError& error) {
-            EXPECT_EQ(error.Fault(), EngineFault::NoAudioOutput);
-            // Our words first; the library's own text only as a detail in parentheses.
-            const std::string message = error.what();
-            EXPECT_EQ(message.rfind("nenhuma saída de áudio está disponível (tentadas: "
-                                    "no-such-driver) (detalhe: no-such-driver: ",
-                                    0),
-                      0u)
-                << message;
-            EXPECT_EQ(message.back(), ')') << message;
+            EXPECT_EQ(std::string(error.what()).rfind(c.reason, 0), 0u) << error.what();
         }
-        EXPECT_FALSE(engine.OutputOpen());
-        EXPECT_FALSE(engine.Playing());
+    }
+    unsetenv("PULSE_SERVER");
+}
+
+// ---- An opening given up while its driver's thread finishes ----
+
+// The owner gives the opening up exactly while the worker has its outcome (no driver)
+// in hand, and goes on only once the worker has finished with it: the worker's clean-up
+// must leave the owner nothing freed to touch. The address sanitizer watches.
+TEST(MidiEngineOutput, AnOpeningGivenUpWhileTheWorkerFinishesIsHandedOverSafely)
+{
+    std::promise<void> abandoning, finished;
+    std::shared_future<void> ownerGaveUp = abandoning.get_future().share();
+    std::shared_future<void> workerDone = finished.get_future().share();
+    EngineOptions options;
+    options.drivers = {"no-such-driver"};
+    options.outputWait = std::chrono::milliseconds(1);
+    options.onOutputStep = [&](OutputStep step) {
+        switch (step) {
+        case OutputStep::Attempted: // the worker: wait until the owner has given up
+            ownerGaveUp.wait();
+            break;
+        case OutputStep::Abandoning: // the owner: let the worker finish, then go on
+            abandoning.set_value();
+            workerDone.wait();
+            break;
+        case OutputStep::Finished:
+            finished.set_value();
+            break;
+        }
+    };
+    MidiEngine engine(options);
+    engine.OpenOutput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // past the time allowed
+    engine.DropStalledOutput();
+    const std::optional<MidiEngineError> failure = engine.TakeOutputFailure();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_NE(std::string(failure->what())
+                  .find("não respondeu em 0,001 segundo (saída "
+                        "no-such-driver)"),
+              std::string::npos)
+        << failure->what();
+    EXPECT_FALSE(engine.OutputOpening());
+}
+
+// The engine goes while its output is still opening: the worker, let go afterwards,
+// touches nothing of it.
+TEST(MidiEngineOutput, AnEngineGoneWhileItsOutputOpensLeavesTheWorkerNothingToTouch)
+{
+    std::promise<void> engineGone, finished;
+    std::shared_future<void> gone = engineGone.get_future().share();
+    EngineOptions options;
+    options.drivers = {"no-such-driver", "no-other-driver"};
+    options.onOutputStep = [&](OutputStep step) {
+        if (step == OutputStep::Attempted) {
+            gone.wait();
+        } else if (step == OutputStep::Finished) {
+            finished.set_value();
+        }
+    };
+    auto engine = std::make_unique<MidiEngine>(options);
+    engine->Load(Checked(ShortRecordingBytes()));
+    engine->Play();
+    EXPECT_TRUE(engine->OutputOpening());
+    engine.reset();
+    engineGone.set_value();
+    EXPECT_EQ(finished.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+}
+
+// ---- The render path allocates nothing ----
+
+#ifdef TONIVEL_ALLOCATION_HOOKS
+thread_local bool countAllocations = false;
+std::atomic<int> allocations{0};
+std::atomic<int> releases{0};
+
+void CountMalloc(const volatile void*, std::size_t)
+{
+    if (countAllocations) {
+        allocations.fetch_add(1, std::memory_order_relaxed);
     }
 }
 
@@ -233,6 +360,103 @@ TEST(MidiEngineStart, TheModuleExportsTheTypeOfTheErrorItThrows)
     ASSERT_NE(type, nullptr) << "the module keeps audio::MidiEngineError's type to itself";
     EXPECT_EQ(*static_cast<const std::type_info*>(type), typeid(MidiEngineError));
 }
+
+void CountFree(const volatile void*)
+{
+    if (countAllocations) {
+        releases.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+#endif
+
+struct AllocationCase
+{
+    const char* name;
+    std::function<CheckedMidiFile()> recording;
+};
+
+std::ostream& operator<<(std::ostream& out, const AllocationCase& c)
+{
+    return out << c.name;
+}
+
+// Piano, then three other programs on three channels, one of them the percussion
+// channel, changing program in the middle.
+CheckedMidiFile ManyProgramsRecording()
+{
+    MidiFileWriter writer(480);
+    MidiTrackWriter& track = writer.AddTrack();
+    track.Tempo(0, 500000);
+    track.ProgramChange(0, 1, 40);   // violin
+    track.ProgramChange(0, 9, 73);   // flute
+    track.ProgramChange(960, 1, 56); // trumpet
+    for (std::uint32_t beat = 0; beat < 4; ++beat) {
+        const std::uint32_t tick = beat * 480;
+        track.Note(tick, tick + 480, 0, 60 + static_cast<int>(beat), 90);
+        track.Note(tick, tick + 480, 1, 67, 90);
+        track.Note(tick, tick + 240, 9, 72, 90);
+    }
+    return Checked(writer.Bytes(0));
+}
+
+class RenderAllocations : public ::testing::TestWithParam<AllocationCase>
+{
+};
+
+// Rendered on a thread of its own, as an audio driver's thread renders, every block of
+// the whole recording: no allocation and no release of memory on that thread.
+TEST_P(RenderAllocations, NoneOverAWholeRecording)
+{
+#ifndef TONIVEL_ALLOCATION_HOOKS
+    GTEST_SKIP() << "counts allocations through the address sanitizer's hooks (test build)";
+#else
+    static const int installed = __sanitizer_install_malloc_and_free_hooks(CountMalloc, CountFree);
+    ASSERT_NE(installed, 0);
+    auto engine = MakeOfflineEngine();
+    engine->Load(GetParam().recording());
+    engine->Play();
+    allocations = 0;
+    releases = 0;
+    std::vector<float> left(256), right(256);
+    float peak = 0.0f;
+    double seconds = 0.0;
+    int calibration = 0;
+    std::thread render([&] {
+        countAllocations = true;
+        // One known allocation first, to see that the counting works.
+        int* volatile probe = new int(1);
+        delete probe;
+        calibration = allocations.exchange(0) + releases.exchange(0);
+        while (engine->Playing() && seconds < 60.0) {
+            engine->Render(left, right);
+            for (std::size_t i = 0; i < left.size(); ++i) {
+                peak = std::max(peak, std::fabs(left[i]));
+            }
+            seconds += static_cast<double>(left.size()) / engine->SampleRate();
+        }
+        countAllocations = false;
+    });
+    render.join();
+    ASSERT_EQ(calibration, 2) << "the allocation hooks count nothing";
+    EXPECT_FALSE(engine->Playing()) << "no end after " << seconds << " s";
+    EXPECT_GT(peak, AudibleLevel);
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(releases.load(), 0);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, RenderAllocations,
+                         ::testing::Values(AllocationCase{"KeyRecording",
+                                                          [] {
+                                                              return LoadMidiFile(
+                                                                  std::filesystem::path(
+                                                                      TONIVEL_PROGRAM_DIR) /
+                                                                  "do maior.MID");
+                                                          }},
+                                           AllocationCase{"ManyPrograms", ManyProgramsRecording}),
+                         [](const ::testing::TestParamInfo<AllocationCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(MidiEngineStart, TriesPulseaudioThenAlsaAndNeverAFile)
 {

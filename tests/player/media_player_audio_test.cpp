@@ -11,6 +11,8 @@
 #include "support/sink_monitor.h"
 #include "support/sound_server.h"
 
+#include "support/test_application.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -18,8 +20,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 using namespace audio;
@@ -144,6 +149,13 @@ protected:
         return QTest::qWaitFor([&] { return server_->Streams().size() == count; }, timeoutMs);
     }
 
+    // The playback sounds through its own stream (the first Open's check may still be
+    // closing its stream on the output's worker).
+    static bool WaitUntilSounding(TMediaPlayer& player)
+    {
+        return QTest::qWaitFor([&] { return player.Engine()->LastPlayback().sounded; }, 10000);
+    }
+
     std::unique_ptr<PrivateSoundServer> server_;
     QTemporaryDir dir_;
     QString previousDir_;
@@ -199,6 +211,7 @@ TEST_F(OutputLifetime, AServerStoppedDuringPlaybackEndsItAndPlayWorksWhenItIsBac
     player.FileName = QString(TONIVEL_PROGRAM_DIR) + "/do maior.MID";
     player.Open();
     player.PlayButton()->click();
+    ASSERT_TRUE(WaitUntilSounding(player));
     ASSERT_TRUE(WaitForStreams(1, 5000));
 
     server_->Stop();
@@ -220,6 +233,7 @@ TEST_F(OutputLifetime, AServerFrozenDuringPlaybackEndsItAndTheWindowGoesOn)
     player.FileName = QString(TONIVEL_PROGRAM_DIR) + "/do maior.MID";
     player.Open();
     player.PlayButton()->click();
+    ASSERT_TRUE(WaitUntilSounding(player));
     ASSERT_TRUE(WaitForStreams(1, 5000));
     QTest::qWait(2000); // past the longer patience given to a new stream
 
@@ -251,11 +265,135 @@ TEST_F(OutputLifetime, ALongHeaderAndUnknownChunksPlayAndAreHeard)
     EXPECT_TRUE(QTest::qWaitFor([&] { return player.Mode() == State::Open; }, 20000));
 }
 
-// The program started on its own (play_until_closed), playing when its server freezes,
-// is closed: it ends by the real way out, its window gone and main returned, without
-// waiting on the server. The benchmark measures how soon; here the bound is one a
-// slow, loaded machine meets, where a wait on the server would never end.
-TEST_F(OutputLifetime, ClosingWhileTheServerIsFrozenExitsAtOnce)
+// ---- A frozen sound server never holds the window ----
+
+// The longest time the event loop went without running, measured by a timer of 5 ms.
+class LoopWatch
+{
+public:
+    LoopWatch()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.elapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+        clock_.start();
+        timer_.start();
+    }
+    qint64 LongestGapMs() const { return std::max(longest_, clock_.elapsed() - last_); }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+std::vector<std::uint8_t> ChordClipBytes()
+{
+    MidiFileWriter writer(480);
+    MidiTrackWriter& track = writer.AddTrack();
+    for (int key : {50, 62, 65, 69}) {
+        track.Note(0, 960, 0, key, 90);
+    }
+    return writer.Bytes(0);
+}
+
+struct FrozenCase
+{
+    const char* name;
+    bool openedBefore; // the recording was opened while the server still answered
+    std::function<void(TMediaPlayer&)> act;
+    const char* message;
+    State after;
+};
+
+std::ostream& operator<<(std::ostream& out, const FrozenCase& c)
+{
+    return out << c.name;
+}
+
+class FrozenServer : public OutputLifetime, public ::testing::WithParamInterface<FrozenCase>
+{
+};
+
+// The server is stopped (SIGSTOP) with no stream open: the action returns at once and
+// the window goes on answering; within the engine's bounded time (3 s) the error box
+// says that the server did not answer, and the player is as the action left it.
+TEST_P(FrozenServer, TheWindowGoesOnAnsweringAndTheErrorBoxSaysSo)
+{
+    const FrozenCase& c = GetParam();
+    testsupport::ErrorBoxAnswerer errors;
+    // The synthesizer and its soundfont are made first: that is file work, not the
+    // sound server's, and the player's first Open takes this engine over.
+    const std::shared_ptr<MidiEngine> engine = MidiEngine::Shared();
+    TMediaPlayer player;
+    player.FileName = "curta.MID";
+    if (c.openedBefore) {
+        player.Open();
+        // The first Open's check closes its output again.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !player.Engine()->OutputOpening() && !player.Engine()->OutputOpen(); },
+            10000));
+        ASSERT_TRUE(WaitForStreams(0, 5000));
+    }
+    server_->Freeze();
+    LoopWatch loop;
+    QElapsedTimer sinceAction;
+    sinceAction.start();
+    c.act(player);
+    const qint64 actionMs = sinceAction.elapsed();
+    const bool boxShown = QTest::qWaitFor([&] { return !errors.Boxes().empty(); }, 15000);
+    const qint64 boxMs = sinceAction.elapsed();
+    const qint64 longestGap = loop.LongestGapMs();
+    server_->Thaw();
+    RecordProperty("action_ms", static_cast<int>(actionMs));
+    RecordProperty("error_box_ms", static_cast<int>(boxMs));
+    RecordProperty("longest_event_loop_gap_ms", static_cast<int>(longestGap));
+    EXPECT_LT(actionMs, 100) << "the action held the window";
+    EXPECT_LT(longestGap, 100) << "the window did not answer for " << longestGap << " ms";
+    ASSERT_TRUE(boxShown) << "no error box";
+    // Within the bounded time, with room for a slow machine.
+    EXPECT_GE(boxMs, 3000);
+    EXPECT_LE(boxMs, 8000);
+    ASSERT_EQ(errors.Boxes().size(), 1u);
+    EXPECT_EQ(errors.Boxes()[0].text, QString::fromUtf8(c.message));
+    EXPECT_EQ(player.Mode(), c.after);
+    EXPECT_EQ(player.PlayButton()->isEnabled(), c.after == State::Open);
+}
+
+#define NO_ANSWER                                                                                  \
+    "nenhuma saída de áudio está disponível: o servidor de som não respondeu em 3 segundos "  \
+    "(saída pulseaudio)."
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, FrozenServer,
+    ::testing::Values(
+        FrozenCase{"FirstOpen", false, [](TMediaPlayer& player) { player.Open(); },
+                   "Não foi possível abrir a gravação \"curta.MID\": " NO_ANSWER, State::Closed},
+        FrozenCase{"Play", true, [](TMediaPlayer& player) { player.PlayButton()->click(); },
+                   "Não foi possível tocar a gravação \"curta.MID\": " NO_ANSWER, State::Open},
+        FrozenCase{"Ouvir", true, [](TMediaPlayer& player) { player.PlayClip(ChordClipBytes()); },
+                   "Não foi possível tocar o trecho musical: " NO_ANSWER, State::Open}),
+    [](const ::testing::TestParamInfo<FrozenCase>& info) { return std::string(info.param.name); });
+
+struct ClosingCase
+{
+    const char* name;
+    bool frozenBeforePlay; // else during the playback, its stream open
+};
+
+class ClosingWhileFrozen : public OutputLifetime, public ::testing::WithParamInterface<ClosingCase>
+{
+};
+
+// The program started on its own (play_until_closed), playing or starting to play when
+// its server freezes, is closed: it ends by the real way out, its window gone and main
+// returned, without waiting on the server. The benchmark measures how soon; here the
+// bound is one a slow, loaded machine meets, where a wait on the server never ends.
+TEST_P(ClosingWhileFrozen, ExitsAtOnce)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -265,17 +403,26 @@ TEST_F(OutputLifetime, ClosingWhileTheServerIsFrozenExitsAtOnce)
     child.start(QStringLiteral(TONIVEL_PLAY_UNTIL_CLOSED),
                 {QString(TONIVEL_PROGRAM_DIR) + "/do maior.MID"});
     QByteArray said;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            said += child.readAllStandardOutput();
-            return said.contains("playing") || child.state() == QProcess::NotRunning;
-        },
-        20000))
-        << "the child did not start playing";
-    ASSERT_TRUE(said.contains("playing")) << child.readAllStandardError().toStdString();
-    ASSERT_TRUE(WaitForStreams(1, 5000));
-
-    server_->Freeze();
+    auto waitFor = [&](const char* word) {
+        return QTest::qWaitFor(
+            [&] {
+                said += child.readAllStandardOutput();
+                return said.contains(word);
+            },
+            20000);
+    };
+    ASSERT_TRUE(waitFor("open")) << said.toStdString();
+    if (GetParam().frozenBeforePlay) {
+        ASSERT_TRUE(WaitForStreams(0, 5000));
+        server_->Freeze();
+        child.write("play\n");
+        ASSERT_TRUE(waitFor("playing")) << said.toStdString();
+    } else {
+        child.write("play and sound\n");
+        ASSERT_TRUE(waitFor("playing")) << said.toStdString();
+        ASSERT_TRUE(WaitForStreams(1, 5000));
+        server_->Freeze();
+    }
     QTest::qWait(300);
     child.write("close\n");
     QElapsedTimer sinceClose;
@@ -288,5 +435,12 @@ TEST_F(OutputLifetime, ClosingWhileTheServerIsFrozenExitsAtOnce)
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, ClosingWhileFrozen,
+                         ::testing::Values(ClosingCase{"DuringPlayback", false},
+                                           ClosingCase{"WhileTheOutputOpens", true}),
+                         [](const ::testing::TestParamInfo<ClosingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

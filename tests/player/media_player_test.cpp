@@ -578,8 +578,8 @@ TEST_F(MediaPlayerTest, WithoutAnAudioOutputTheFirstOpenSaysSo)
         } catch (const EMCIDeviceError& error) {
             const std::string message = error.what();
             EXPECT_EQ(message.rfind("Não foi possível abrir a gravação \"do maior.MID\": nenhuma "
-                                    "saída de áudio está disponível (tentadas: no-such-driver) "
-                                    "(detalhe: ",
+                                    "saída de áudio está disponível: a saída no-such-driver não "
+                                    "existe nesta instalação (detalhe: ",
                                     0),
                       0u)
                 << message;

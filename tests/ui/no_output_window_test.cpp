@@ -68,8 +68,9 @@ private slots:
             PickKeyFromList(form->ComboBox1->findText(QString::fromUtf8(choice.key)));
             QVERIFY(WaitUntil([&] { return errors.Boxes().size() == 1; }));
             const QString expected = QStringLiteral("Não foi possível abrir a gravação \"%1\": "
-                                                    "nenhuma saída de áudio está disponível "
-                                                    "(tentadas: pulseaudio, alsa")
+                                                    "nenhuma saída de áudio está disponível: "
+                                                    "não foi possível conectar ao servidor de "
+                                                    "som (saída pulseaudio)")
                                          .arg(QString::fromUtf8(choice.recording));
             QVERIFY2(errors.Boxes()[0].text.startsWith(expected),
                      qPrintable(errors.Boxes()[0].text));
