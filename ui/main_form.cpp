@@ -8,6 +8,7 @@
 #include "harmony/transformations.h"
 #include "recordings/key_recording.h"
 #include "recordings/recording_names.h"
+#include "ui/practice_window.h"
 #include "ui/version.h"
 
 #include <QAbstractButton>
@@ -71,7 +72,15 @@ TForm1::TForm1()
     StringGrid2->setAccessibleName(QStringLiteral("Acorde de sétima"));
     StringGrid2->SetCurrentCell(1, 0);
 
-    // Tab order: the chord grid, the key list, Play, the transformations, the small grid.
+    Button1 = new QPushButton(QStringLiteral("Treino de ouvido"), this);
+    Button1->setGeometry(816, 64, 150, 25);
+    Button1->setAccessibleName(Button1->text());
+    Button1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    Button1->setToolTip(QStringLiteral("Abrir o treino de ouvido (Ctrl+T)"));
+    Button1->setAutoDefault(false);
+
+    // Tab order: the chord grid, the key list, Play, the transformations, the small grid,
+    // the practice's button.
     setTabOrder(StringGrid1, ComboBox1);
     setTabOrder(ComboBox1, MediaPlayer1);
     QWidget* previous = MediaPlayer1;
@@ -80,6 +89,7 @@ TForm1::TForm1()
         previous = RadioGroup1->Item(i);
     }
     setTabOrder(previous, StringGrid2);
+    setTabOrder(StringGrid2, Button1);
     StringGrid1->setFocus();
 
     OnCreate = [this] { FormCreate(); };
@@ -87,6 +97,8 @@ TForm1::TForm1()
     ComboBox1->OnChange = [this] { ComboBox1Change(); };
     RadioGroup1->OnClick = [this] { RadioGroup1Click(); };
     StringGrid2->OnClick = [this] { StringGrid2Click(); };
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { Application->Dispatch([this] { Button1Click(); }); });
     StringGrid1->OnCellChange = [this] {
         MarkSoundingChord();
         ShowSeventhChordHint(); // the key may have changed under the seventh chord
@@ -104,6 +116,8 @@ TForm1::TForm1()
 
 TForm1::~TForm1()
 {
+    // The practice window works on this window's controls: it goes first.
+    practiceWindow_.reset();
     // The controls outlive this destructor (Qt deletes them with the window
     // afterwards); hiding the window there moves the focus and may make them
     // report events, which must no longer reach this half-destroyed window.
@@ -153,6 +167,17 @@ void TForm1::StringGrid2Click()
     harmony::ToggleTransformation(*StringGrid2, RadioGroup1->ItemIndex());
 }
 
+void TForm1::Button1Click()
+{
+    if (!practiceWindow_) {
+        practiceWindow_ = std::make_unique<PracticeWindow>(*this);
+        practiceWindow_->PlaceBeside(*this);
+    }
+    practiceWindow_->show();
+    practiceWindow_->raise();
+    practiceWindow_->activateWindow();
+}
+
 std::vector<TGridMenuItem> TForm1::StringGrid1CellMenu(int col, int)
 {
     const bool filled = !StringGrid1->GetCell(col, harmony::ChordRow).empty();
@@ -195,27 +220,43 @@ void TForm1::StringGrid2Copy()
 void TForm1::MediaPlayer1Marker(const QString& marker)
 {
     soundingChord_ = marker;
+    if (!marker.isEmpty())
+        answerChord_.clear(); // the recording sounds now
     MarkSoundingChord();
 }
 
-// Closing ends the sound at once, and with it the mark of the chord sounding.
+void TForm1::ShowAnswerChord(const QString& chordName)
+{
+    answerChord_ = chordName;
+    answerKey_ = harmony::KeyIndex;
+    MarkSoundingChord();
+}
+
+// Closing ends the sound at once, and with it the marks; the practice window closes too.
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (practiceWindow_)
+        practiceWindow_->close();
     Application->Dispatch([this] {
         MediaPlayer1->Close();
+        answerChord_.clear();
         MediaPlayer1Marker(QString());
     });
     TForm::closeEvent(event);
 }
 
-// Every cell whose text is the chord sounding is marked: both I columns for the tonic.
+// Every cell whose text is the chord sounding, or the practice's answer in its key, is
+// marked: both I columns for the tonic.
 void TForm1::MarkSoundingChord()
 {
-    for (int col = 0; col < StringGrid1->ColCount(); ++col)
+    if (harmony::KeyIndex != answerKey_)
+        answerChord_.clear();
+    for (int col = 0; col < StringGrid1->ColCount(); ++col) {
+        const QString text = StringGrid1->item(harmony::ChordRow, col)->text();
         StringGrid1->SetCellMarked(col, harmony::ChordRow,
-                                   !soundingChord_.isEmpty() &&
-                                       StringGrid1->item(harmony::ChordRow, col)->text() ==
-                                           soundingChord_);
+                                   (!soundingChord_.isEmpty() && text == soundingChord_) ||
+                                       (!answerChord_.isEmpty() && text == answerChord_));
+    }
     ShowChordHints();
 }
 
@@ -244,6 +285,7 @@ void TForm1::ShowSeventhChordHint()
 
 void TForm1::PlayChord(const harmony::ChordTones& chord)
 {
+    answerChord_.clear();
     MediaPlayer1Marker(QString());
     MediaPlayer1->PlayClip(recordings::ComposeChordClip(chord.positions));
 }

@@ -8,8 +8,15 @@
 
 #include "audio/media_player.h"
 #include "harmony/chord_tones.h"
+#include "harmony/notes.h"
 
+#include <QPushButton>
+
+#include <cstdint>
+#include <memory>
 #include <vector>
+
+class PracticeWindow;
 
 // The main window: the key list, the chord grid with its two views, the
 // seventh-chord transformations and the Play button of the key recordings.
@@ -31,6 +38,8 @@ public:
     TLabel* Label6;
     TRadioGroup* RadioGroup1;
     TStringGrid* StringGrid2;
+    // Opens the ear-training practice (Ctrl+T).
+    QPushButton* Button1;
 
     // Event handlers.
     void FormCreate();
@@ -38,6 +47,8 @@ public:
     void StringGrid1Click();
     void RadioGroup1Click();
     void StringGrid2Click();
+    // Opens the practice window, built on the first click, beside this one.
+    void Button1Click();
 
     // The grids' context menus: hear the cell's chord alone, copy the grid.
     std::vector<TGridMenuItem> StringGrid1CellMenu(int col, int row);
@@ -48,6 +59,14 @@ public:
     // The recording playing has reached a chord (its marker's text) or has stopped
     // sounding (an empty text): marks the chord grid's cells that show that chord.
     void MediaPlayer1Marker(const QString& marker);
+    // Marks every cell of the chord row whose text is the name, as the chord sounding
+    // in a recording is marked (and described as sounding); an empty name clears it.
+    // The mark goes with the next sound of this window (Play, "Ouvir") and with a key
+    // change. No cell's text changes.
+    void ShowAnswerChord(const QString& chordName);
+
+    // The practice window, null until Button1 has first opened it.
+    PracticeWindow* Practice() const { return practiceWindow_.get(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -62,6 +81,10 @@ private:
 
     // The chord the recording is sounding, as its marker names it; empty when none.
     QString soundingChord_;
+    // The practice's answer shown in the chord row, and the key it belongs to.
+    QString answerChord_;
+    std::int32_t answerKey_ = harmony::NoKey;
+    std::unique_ptr<PracticeWindow> practiceWindow_;
 };
 
 // The one main window, set while it exists.
