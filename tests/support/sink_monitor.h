@@ -97,6 +97,17 @@ public:
         return fromFrame - 1;
     }
 
+    // The loudest sample (absolute) of the frames from `fromFrame` up to `toFrame`.
+    int PeakBetween(qint64 fromFrame, qint64 toFrame)
+    {
+        Read();
+        int peak = 0;
+        for (qint64 i = std::max<qint64>(fromFrame, 0) * 2; i < std::min(toFrame, Frames()) * 2;
+             ++i)
+            peak = std::max(peak, std::abs(static_cast<int>(Sample(i))));
+        return peak;
+    }
+
 private:
     static constexpr int BytesPerFrame = 2 * sizeof(std::int16_t);
 
