@@ -84,8 +84,11 @@ std::string StatisticsText(const Level& level, const Statistics& statistics)
 {
     const auto line = [](const auto& cells) {
         std::string text;
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            text += (i > 0 ? "\t" : "") + std::string(cells[i]);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (i > 0)
+                text += '\t';
+            text += cells[i];
+        }
         return text + '\n';
     };
     std::string text = std::string(level.listText) + '\n' + line(StatisticsColumns);
