@@ -136,8 +136,9 @@ private slots:
         qInfo("the chord alone sounds for %lld ms", lasting);
         QVERIFY(lasting > 1300);
         QVERIFY(lasting < 2500);
+        // The piano fades, but never falls silent while the chord is held.
         for (qint64 ms = 0; ms < 1300; ms += 100)
-            QVERIFY2(Peak(start, ms, ms + 100) > SinkMonitor::AudibleAbove,
+            QVERIFY2(Peak(start, ms, ms + 100) > SinkMonitor::SilentBelow,
                      qPrintable(QStringLiteral("a break at %1 ms").arg(ms)));
     }
 

@@ -276,6 +276,11 @@ private slots:
         ClickCell(form_->StringGrid1, 1, 1);
         QCOMPARE(HeaderShown(), DiatonicHeader);
         ExpectMarked({});
+        // So does a keyboard move.
+        QTest::keyClick(form_->StringGrid1, Qt::Key_Right);
+        QCOMPARE(CurrentCell(form_->StringGrid1), QPoint(2, 1));
+        QCOMPARE(HeaderShown(), DominantsHeader);
+        ExpectMarked(ColumnsNamed(key, true, name));
 
         // Each compare button plays; nothing advances by itself.
         QTest::mouseClick(window->HearMineButton, Qt::LeftButton);
