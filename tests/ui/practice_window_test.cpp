@@ -171,6 +171,51 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), form_->Button1);
     }
 
+    // Every result the practice can give fits its line, and every answer its button.
+    void everyTextFitsItsPlace()
+    {
+        PracticeWindow* window = OpenPractice();
+        QVERIFY(window);
+        QLabel* line = window->ResultLine;
+        const int room = line->contentsRect().height() - 2 * line->margin();
+        int tallest = 0;
+        QString longest;
+        for (const KeySpelling& key : testdata::Keys)
+            for (int level = 0; level < practice::LevelCount; ++level) {
+                const auto& answers = practice::Levels[static_cast<std::size_t>(level)].answers;
+                for (int asked = 0; asked < static_cast<int>(answers.size()); ++asked) {
+                    const practice::Question question{
+                        level, asked, key.keyIndex,
+                        practice::AnswerChord(key.keyIndex,
+                                              answers[static_cast<std::size_t>(asked)])};
+                    for (int given = 0; given < static_cast<int>(answers.size()); ++given) {
+                        const QString text = QString::fromStdString(practice::ResultText(
+                            question, practice::GradeAnswer(question, given), false));
+                        const int height =
+                            line->fontMetrics()
+                                .boundingRect(
+                                    QRect(0, 0, line->contentsRect().width() - 2 * line->margin(),
+                                          1000),
+                                    Qt::TextWordWrap, text)
+                                .height();
+                        if (height > tallest) {
+                            tallest = height;
+                            longest = text;
+                        }
+                    }
+                }
+            }
+        QVERIFY2(tallest <= room, qPrintable(longest));
+        for (int level = 0; level < 4; ++level) {
+            SelectLevel(window, level);
+            for (QPushButton* button : window->AnswerButtons)
+                if (button->isVisible())
+                    QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + 24 <
+                                 button->width(),
+                             qPrintable(button->text()));
+        }
+    }
+
     void noQuestionBeforeAKey()
     {
         PracticeWindow* window = OpenPractice();
