@@ -3,8 +3,8 @@
 
 #include "audio/audio_output.h"
 #include "audio/engine_backend.h"
-#include "midi/midi_format.h"
 #include "audio/synth_log.h"
+#include "midi/midi_format.h"
 
 #include <fluidsynth.h>
 
@@ -347,7 +347,8 @@ private:
         fluid_synth_set_channel_type(synth_, PercussionChannel, CHANNEL_TYPE_MELODIC);
         for (int channel = 0; channel < MidiChannels; ++channel) {
             fluid_synth_bank_select(synth_, channel, 0);
-            if (fluid_synth_program_change(synth_, channel, midi::smf::AcousticGrandPiano) != FLUID_OK) {
+            if (fluid_synth_program_change(synth_, channel, midi::smf::AcousticGrandPiano) !=
+                FLUID_OK) {
                 return FLUID_FAILED;
             }
         }

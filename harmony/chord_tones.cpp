@@ -40,11 +40,11 @@ const std::string& NoteNameAt(int position)
     return NoteNames[static_cast<std::size_t>(position)];
 }
 
-ChordTones SeventhChord(const Transformation& chord, bool altered)
+ChordTones SeventhChord(std::int32_t keyIndex, const Transformation& chord, bool altered)
 {
     ChordTones tones{std::string(altered ? chord.alteredLabel : chord.diatonicLabel), {}};
     for (int column = 1; column <= 4; ++column)
-        tones.positions.push_back(KeyIndex + (altered && column == chord.alteredColumn
+        tones.positions.push_back(keyIndex + (altered && column == chord.alteredColumn
                                                   ? chord.alteredTone
                                                   : chord.DiatonicToneAt(column)));
     return tones;
@@ -97,6 +97,15 @@ std::optional<ChordTones> HarmonicChord(std::int32_t keyIndex, int column, Harmo
     return std::nullopt;
 }
 
+ChordTones SeventhChordOf(std::int32_t keyIndex, int itemIndex, bool altered)
+{
+    if (keyIndex < LowestKey || keyIndex > HighestKey)
+        throw std::out_of_range("SeventhChordOf: " + std::to_string(keyIndex) + " is not a key");
+    if (itemIndex < 0 || itemIndex >= TransformationCount)
+        throw std::out_of_range("SeventhChordOf: no transformation " + std::to_string(itemIndex));
+    return SeventhChord(keyIndex, Transformations[static_cast<std::size_t>(itemIndex)], altered);
+}
+
 std::optional<ChordTones> HarmonicChordShown(const CellGrid& grid, int column)
 {
     if (!KeyChosen())
@@ -114,8 +123,8 @@ std::optional<SeventhChordShown> SeventhChordShowing(const CellGrid& grid, int i
     const Transformation& chord = Transformations[static_cast<std::size_t>(itemIndex)];
     // Read as a click reads it: the diatonic label, or any other text for the altered form.
     const bool altered = label != chord.diatonicLabel;
-    SeventhChordShown shown{SeventhChord(chord, altered), SeventhChord(chord, !altered),
-                            chord.alteredColumn - 1};
+    SeventhChordShown shown{SeventhChord(KeyIndex, chord, altered),
+                            SeventhChord(KeyIndex, chord, !altered), chord.alteredColumn - 1};
     // A key change whose recording could not be opened leaves the previous key's chord.
     const std::vector<std::string> tones = shown.chord.ToneNames();
     for (int column = 1; column <= 4; ++column)

@@ -45,6 +45,11 @@ TriadShape TriadShapeOf(std::string_view suffix);
 // std::out_of_range.
 std::optional<ChordTones> HarmonicChord(std::int32_t keyIndex, int column, HarmonicView view);
 
+// The seventh chord of a transformation item (0 to 3) for a key (2 to 16): the diatonic
+// chord or, altered, its secondary dominant form, named by the grid's label ("ii7",
+// "V7 / V"). Needs NoteNames filled; a key or item out of range throws std::out_of_range.
+ChordTones SeventhChordOf(std::int32_t keyIndex, int itemIndex, bool altered);
+
 // The chord that a chord grid shows in a column: the current key, the view read from
 // the grid. Nothing with no key chosen or for a column that is never written.
 std::optional<ChordTones> HarmonicChordShown(const CellGrid& grid, int column);

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -58,10 +59,10 @@ const harmony::HarmonicColumn& ColumnAt(int column)
     throw std::logic_error("no chord grid column " + std::to_string(column));
 }
 
-void HeldChord(midi::MidiTrackWriter& track, const VoicedChord& chord, std::uint32_t start,
-               std::uint32_t end)
+void HeldKeys(midi::MidiTrackWriter& track, std::span<const int> keys, std::uint32_t start,
+              std::uint32_t end)
 {
-    for (int key : chord.keys)
+    for (int key : keys)
         track.Note(start, end, Channel, key, ChordVelocity);
 }
 
@@ -72,15 +73,16 @@ void BrokenThenHeld(midi::MidiTrackWriter& track, const VoicedChord& chord, std:
     for (std::uint32_t i = 0; i < chord.keys.size(); ++i)
         track.Note(start + i * Eighth, start + (i + 1) * Eighth, Channel, chord.keys[i],
                    BrokenVelocity);
-    HeldChord(track, chord, start + 3 * Eighth, end);
+    HeldKeys(track, chord.keys, start + 3 * Eighth, end);
 }
 
-void HeldOverBass(midi::MidiTrackWriter& track, const VoicedChord& chord, std::uint32_t start,
+// The chord's keys, root first, held over the root an octave below.
+void HeldOverBass(midi::MidiTrackWriter& track, std::span<const int> keys, std::uint32_t start,
                   std::uint32_t length)
 {
     const std::uint32_t end = start + length - Gap;
-    track.Note(start, end, Channel, chord.Bass(), BassVelocity);
-    HeldChord(track, chord, start, end);
+    track.Note(start, end, Channel, keys.front() - 12, BassVelocity);
+    HeldKeys(track, keys, start, end);
 }
 
 void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
@@ -122,6 +124,14 @@ std::vector<VoicedChord> RowChords(std::int32_t keyIndex, harmony::HarmonicView 
     return chords;
 }
 
+int ResolutionColumn(int dominantColumn)
+{
+    for (const Resolution& resolution : Resolutions)
+        if (resolution.dominantColumn == dominantColumn)
+            return resolution.targetColumn;
+    return -1;
+}
+
 std::vector<VoicedChord> DominantResolutions(std::int32_t keyIndex)
 {
     std::vector<VoicedChord> chords;
@@ -159,10 +169,10 @@ std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::Ha
         const std::vector<VoicedChord> resolutions = DominantResolutions(keyIndex);
         for (std::size_t i = 0; i < resolutions.size(); i += 2) {
             piano.Marker(tick, resolutions[i].name);
-            HeldOverBass(piano, resolutions[i], tick, DominantLength);
+            HeldOverBass(piano, resolutions[i].keys, tick, DominantLength);
             tick += DominantLength;
             piano.Marker(tick, resolutions[i + 1].name);
-            HeldOverBass(piano, resolutions[i + 1], tick, ResolutionLength);
+            HeldOverBass(piano, resolutions[i + 1].keys, tick, ResolutionLength);
             tick += ResolutionLength;
         }
     }
@@ -186,6 +196,26 @@ std::vector<std::uint8_t> ComposeChordClip(const std::vector<int>& notePositions
         piano.Note(i * Eighth, (i + 1) * Eighth, Channel, keys[i], BrokenVelocity);
     for (int key : keys)
         piano.Note(held, ClipLength, Channel, key, ChordVelocity);
+    return file.Bytes();
+}
+
+std::vector<std::uint8_t> ComposeHeldChords(const std::vector<HeldChord>& steps)
+{
+    midi::MidiFileWriter file(TicksPerQuarter);
+    midi::MidiTrackWriter& conductor = file.AddTrack();
+    conductor.Tempo(0, Tempo);
+    midi::MidiTrackWriter& piano = file.AddTrack();
+    piano.ProgramChange(0, Channel, midi::smf::AcousticGrandPiano);
+
+    std::uint32_t tick = 0;
+    for (const HeldChord& step : steps) {
+        if (step.beats == 0)
+            throw std::invalid_argument("ComposeHeldChords: a step of no beats");
+        const std::uint32_t length = step.beats * TicksPerQuarter;
+        if (!step.notePositions.empty())
+            HeldOverBass(piano, VoiceTones(step.notePositions), tick, length);
+        tick += length;
+    }
     return file.Bytes();
 }
 

@@ -33,6 +33,10 @@ std::vector<VoicedChord> RowChords(std::int32_t keyIndex, harmony::HarmonicView 
 // in the diatonic row: V / IV to IV, V / V to V, V / vi to vi, V / ii to ii.
 std::vector<VoicedChord> DominantResolutions(std::int32_t keyIndex);
 
+// The diatonic row's column that the secondary dominant in a column of the other view
+// resolves to (0 to 5, 2 to 7, 4 to 9, 9 to 2); -1 for a column that holds none.
+int ResolutionColumn(int dominantColumn);
+
 // The recording of a key (2 to 16) in a view, as the bytes of a Standard MIDI File:
 // every chord of the row first broken (root, third, fifth) and then held, over its root
 // an octave below; in the secondary-dominant view followed by the resolutions. Piano,
@@ -45,6 +49,22 @@ std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::Ha
 // broken from the root up, an eighth each, then held together, over the root an
 // octave below, voiced by VoiceTones; piano at 120 bpm like the recordings.
 std::vector<std::uint8_t> ComposeChordClip(const std::vector<int>& notePositions);
+
+// One step of a sequence of held chords: a chord given by its tones' NoteNames
+// positions, root first, or a rest when it has none, lasting a number of beats
+// (half a second each).
+struct HeldChord
+{
+    std::vector<int> notePositions;
+    std::uint32_t beats;
+};
+
+// Chords one after the other as the bytes of a Standard MIDI File: each held whole
+// over its root an octave below, voiced by VoiceTones, and released a little before
+// the next so that each attack is clear, as the recordings play their resolutions;
+// piano at 120 bpm. A step of no beats throws std::invalid_argument; the file ends
+// with the last chord's release.
+std::vector<std::uint8_t> ComposeHeldChords(const std::vector<HeldChord>& steps);
 
 // Writes the thirty recordings, named as the program opens them, into folder (created
 // if missing) and returns their paths; fills NoteNames for their chord names. Each is checked by

@@ -6,8 +6,10 @@
 # to the first sound at the sink's monitor and what a stopped or frozen server does;
 # then, on a virtual X server, the program's start-up against a bare Qt window of the
 # same size and kinds of widgets (and that bare window with the synthesizer library
-# preloaded, which is what linking it used to cost), taken in turn. Arguments go to the
-# media player benchmark (--runs N, --full-plays N).
+# preloaded, which is what linking it used to cost), taken in turn; the staff window
+# and the handout; and the ear-training practice, from a press to its sound and from an
+# answer to its result painted. Arguments go to the media player benchmark (--runs N,
+# --full-plays N).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -26,6 +28,8 @@ trap cleanup EXIT
 
 cd "$BUILD_DIR/bin"
 QT_QPA_PLATFORM=offscreen ./tonivel_bench "$@"
+echo
+QT_QPA_PLATFORM=offscreen ./tonivel_practice_bench
 
 echo
 echo "The staff window and the handout (medians of fresh processes for the first show):"

@@ -8,6 +8,7 @@
 #include "harmony/transformations.h"
 #include "recordings/key_recording.h"
 #include "recordings/recording_names.h"
+#include "ui/practice_window.h"
 #include "ui/staff_window.h"
 #include "ui/version.h"
 
@@ -86,6 +87,13 @@ TForm1::TForm1()
     StringGrid2->setAccessibleName(QStringLiteral("Acorde de sétima"));
     StringGrid2->SetCurrentCell(1, 0);
 
+    Button1 = new QPushButton(QStringLiteral("Treino de ouvido"), this);
+    Button1->setGeometry(816, 64, 150, 25);
+    Button1->setAccessibleName(Button1->text());
+    Button1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    Button1->setToolTip(QStringLiteral("Abrir o treino de ouvido (Ctrl+T)"));
+    Button1->setAutoDefault(false);
+
     Button2 = new QPushButton(QStringLiteral("Partitura"), this);
     Button2->setGeometry(816, 96, 150, 25);
     Button2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -95,7 +103,10 @@ TForm1::TForm1()
         QStringLiteral("Abre a tonalidade na pauta, com a folha para exportar ou imprimir "
                        "(Ctrl+P)"));
 
-    // Tab order: the chord grid, the key list, Play, the transformations, the small grid.
+    Button2->setAutoDefault(false);
+
+    // Tab order: the chord grid, the key list, Play, the transformations, the small grid,
+    // the practice's and the staff's buttons.
     setTabOrder(StringGrid1, ComboBox1);
     setTabOrder(ComboBox1, MediaPlayer1);
     QWidget* previous = MediaPlayer1;
@@ -104,7 +115,8 @@ TForm1::TForm1()
         previous = RadioGroup1->Item(i);
     }
     setTabOrder(previous, StringGrid2);
-    setTabOrder(StringGrid2, Button2);
+    setTabOrder(StringGrid2, Button1);
+    setTabOrder(Button1, Button2);
     StringGrid1->setFocus();
 
     OnCreate = [this] { FormCreate(); };
@@ -112,6 +124,8 @@ TForm1::TForm1()
     ComboBox1->OnChange = [this] { ComboBox1Change(); };
     RadioGroup1->OnClick = [this] { RadioGroup1Click(); };
     StringGrid2->OnClick = [this] { StringGrid2Click(); };
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { Application->Dispatch([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this,
             [this] { Application->Dispatch([this] { Button2Click(); }); });
     connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this] { NotifyView(); });
@@ -132,11 +146,14 @@ TForm1::TForm1()
 
 TForm1::~TForm1()
 {
-    // The staff window reads the controls: it goes first. The grid's and the button's
-    // signals must not reach this window while Qt deletes them after this destructor.
+    // The tool windows work on this window's controls: they go first. The grid's and the
+    // buttons' signals must not reach this window while Qt deletes them after this
+    // destructor.
+    practiceWindow_.reset();
     staffWindow_.reset();
     viewListeners_.clear();
     StringGrid1->disconnect(this);
+    Button1->disconnect(this);
     Button2->disconnect(this);
     // The controls outlive this destructor (Qt deletes them with the window
     // afterwards); hiding the window there moves the focus and may make them
@@ -189,6 +206,17 @@ void TForm1::StringGrid2Click()
 {
     const ViewNotice notice(*this);
     harmony::ToggleTransformation(*StringGrid2, RadioGroup1->ItemIndex());
+}
+
+void TForm1::Button1Click()
+{
+    if (!practiceWindow_) {
+        practiceWindow_ = std::make_unique<PracticeWindow>(*this);
+        practiceWindow_->PlaceBeside(*this);
+    }
+    practiceWindow_->show();
+    practiceWindow_->raise();
+    practiceWindow_->activateWindow();
 }
 
 void TForm1::Button2Click()
@@ -257,29 +285,44 @@ void TForm1::StringGrid2Copy()
 void TForm1::MediaPlayer1Marker(const QString& marker)
 {
     soundingChord_ = marker;
+    if (!marker.isEmpty())
+        answerChord_.clear(); // the recording sounds now
     MarkSoundingChord();
 }
 
-// Closing ends the sound at once, and with it the mark of the chord sounding; the staff
-// window closes with the main window.
+void TForm1::ShowAnswerChord(const QString& chordName)
+{
+    answerChord_ = chordName;
+    answerKey_ = harmony::KeyIndex;
+    MarkSoundingChord();
+}
+
+// Closing ends the sound at once, and with it the marks; the tool windows close too.
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (practiceWindow_)
+        practiceWindow_->close();
     if (staffWindow_)
         staffWindow_->close();
     Application->Dispatch([this] {
         MediaPlayer1->Close();
+        answerChord_.clear();
         MediaPlayer1Marker(QString());
     });
     TForm::closeEvent(event);
 }
 
-// Every cell whose text is the chord sounding is marked: both I columns for the tonic.
+// Every cell whose text is the chord sounding, or the practice's answer in its key, is
+// marked: both I columns for the tonic.
 void TForm1::MarkSoundingChord()
 {
+    if (harmony::KeyIndex != answerKey_)
+        answerChord_.clear();
     bool changed = false;
     for (int col = 0; col < StringGrid1->ColCount(); ++col) {
-        const bool marked = !soundingChord_.isEmpty() &&
-                            StringGrid1->item(harmony::ChordRow, col)->text() == soundingChord_;
+        const QString text = StringGrid1->item(harmony::ChordRow, col)->text();
+        const bool marked = (!soundingChord_.isEmpty() && text == soundingChord_) ||
+                            (!answerChord_.isEmpty() && text == answerChord_);
         changed = changed || StringGrid1->CellMarked(col, harmony::ChordRow) != marked;
         StringGrid1->SetCellMarked(col, harmony::ChordRow, marked);
     }
@@ -313,6 +356,7 @@ void TForm1::ShowSeventhChordHint()
 
 void TForm1::PlayChord(const harmony::ChordTones& chord)
 {
+    answerChord_.clear();
     MediaPlayer1Marker(QString());
     MediaPlayer1->PlayClip(recordings::ComposeChordClip(chord.positions));
 }

@@ -7,13 +7,17 @@
 #include "controls/string_grid.h"
 
 #include "harmony/chord_tones.h"
+#include "harmony/notes.h"
 #include "player/media_player.h"
 
+#include <QPushButton>
+
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
-class QPushButton;
+class PracticeWindow;
 class TStaffWindow;
 
 // The main window: the key list, the chord grid with its two views, the
@@ -36,6 +40,9 @@ public:
     TLabel* Label6;
     TRadioGroup* RadioGroup1;
     TStringGrid* StringGrid2;
+    // Opens the ear-training practice (Ctrl+T).
+    QPushButton* Button1;
+    // Opens the staff window (Ctrl+P).
     QPushButton* Button2;
 
     // Event handlers.
@@ -44,6 +51,8 @@ public:
     void StringGrid1Click();
     void RadioGroup1Click();
     void StringGrid2Click();
+    // Opens the practice window, built on the first click, beside this one.
+    void Button1Click();
     // Opens the staff window, creating it the first time.
     void Button2Click();
 
@@ -66,6 +75,14 @@ public:
     // The recording playing has reached a chord (its marker's text) or has stopped
     // sounding (an empty text): marks the chord grid's cells that show that chord.
     void MediaPlayer1Marker(const QString& marker);
+    // Marks every cell of the chord row whose text is the name, as the chord sounding
+    // in a recording is marked (and described as sounding); an empty name clears it.
+    // The mark goes with the next sound of this window (Play, "Ouvir") and with a key
+    // change. No cell's text changes.
+    void ShowAnswerChord(const QString& chordName);
+
+    // The practice window, null until Button1 has first opened it.
+    PracticeWindow* Practice() const { return practiceWindow_.get(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -83,6 +100,10 @@ private:
 
     std::vector<std::function<void()>> viewListeners_;
     std::unique_ptr<TStaffWindow> staffWindow_;
+    // The practice's answer shown in the chord row, and the key it belongs to.
+    QString answerChord_;
+    std::int32_t answerKey_ = harmony::NoKey;
+    std::unique_ptr<PracticeWindow> practiceWindow_;
 };
 
 // The one main window, set while it exists.

@@ -15,8 +15,8 @@
 #include <functional>
 #include <future>
 #include <string>
-#include <typeinfo>
 #include <thread>
+#include <typeinfo>
 
 #if defined(__SANITIZE_ADDRESS__)
 // From the sanitizer runtime's allocator interface (GCC installs no header for it).

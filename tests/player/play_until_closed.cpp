@@ -64,8 +64,7 @@ int main(int argc, char** argv)
     }
     // The first Open's check closes its output again on the output's worker.
     When(
-        &app,
-        [&] { return !player->Engine()->OutputOpening() && !player->Engine()->OutputOpen(); },
+        &app, [&] { return !player->Engine()->OutputOpening() && !player->Engine()->OutputOpen(); },
         [] { Say("open"); });
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

@@ -106,4 +106,20 @@ TEST_F(ChordClip, AChordNeedsItsRoot)
     EXPECT_THROW(recordings::ComposeChordClip({}), std::invalid_argument);
 }
 
+// Held chords one after another: a rest sounds nothing and takes its time; a step
+// must last.
+TEST_F(ChordClip, HeldChordsFollowEachOtherAndRestsKeepTheirTime)
+{
+    const auto& key = testdata::Key("Fá Maior - 1 Bemol");
+    const ChordTones tonic = *HarmonicChord(key.keyIndex, 0, HarmonicView::Diatonic);
+    const audio::MidiSummary clip = audio::CheckMidi(
+        recordings::ComposeHeldChords({{tonic.positions, 1}, {{}, 2}, {tonic.positions, 1}}));
+    std::map<std::uint32_t, int> starts;
+    for (const audio::MidiNote& note : clip.notes)
+        ++starts[note.startTick];
+    EXPECT_EQ(starts, (std::map<std::uint32_t, int>{{0, 4}, {3 * 480, 4}})); // bass and triad
+    EXPECT_NEAR(clip.lengthSeconds, 2.0, 0.1);
+    EXPECT_THROW(recordings::ComposeHeldChords({{tonic.positions, 0}}), std::invalid_argument);
+}
+
 } // namespace

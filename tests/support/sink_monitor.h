@@ -200,6 +200,18 @@ public:
         return fromFrame - 1;
     }
 
+    // The loudest level of the frames from `fromFrame` up to `toFrame` still recorded.
+    int PeakBetween(std::int64_t fromFrame, std::int64_t toFrame) const
+    {
+        std::lock_guard lock(mutex_);
+        const std::int64_t end =
+            std::min(toFrame, first_ + static_cast<std::int64_t>(levels_.size()));
+        int peak = 0;
+        for (std::int64_t i = std::max(fromFrame, first_); i < end; ++i)
+            peak = std::max<int>(peak, levels_[static_cast<std::size_t>(i - first_)]);
+        return peak;
+    }
+
     // When the frame reached the sink's monitor: the moment its block arrived here,
     // less the frames after it in the block. Frames not recorded yet: nothing.
     std::optional<Clock::time_point> ReachedMonitor(std::int64_t frame) const

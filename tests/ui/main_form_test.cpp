@@ -93,7 +93,8 @@ private slots:
         const std::pair<QWidget*, QRect> places[] = {
             {form_->StringGrid1, {8, 160, 965, 53}},  {form_->ComboBox1, {72, 16, 185, 21}},
             {form_->MediaPlayer1, {280, 8, 29, 30}},  {form_->RadioGroup1, {328, 16, 473, 129}},
-            {form_->StringGrid2, {456, 64, 329, 28}}, {form_->Button2, {816, 96, 150, 25}},
+            {form_->StringGrid2, {456, 64, 329, 28}}, {form_->Button1, {816, 64, 150, 25}},
+            {form_->Button2, {816, 96, 150, 25}},
         };
         for (const auto& [control, place] : places)
             QCOMPARE(control->geometry(), place);
@@ -165,6 +166,8 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), form_->RadioGroup1->Item(0));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form_->StringGrid2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form_->Button1);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form_->Button2);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -1,0 +1,610 @@
+#include "ui/practice_window.h"
+
+#include "controls/application.h"
+#include "controls/text.h"
+#include "harmony/notes.h"
+#include "practice/sound.h"
+#include "practice/statistics.h"
+#include "ui/main_form.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+
+namespace {
+
+// The answer buttons: one row for the diatonic chords, one below for the secondary
+// dominants, each under the chord it comes from, as the two views of the chord grid.
+constexpr int AnswerWidth = 64;
+constexpr int AnswerHeight = 25;
+constexpr int AnswerGap = 6;
+constexpr int AnswersPerRow = 7;
+constexpr int AnswersLeft = 8;
+constexpr int AnswersTop = 26;
+
+// After a right answer, with "Avançar quando acertar", the next question comes this
+// long after the answer, or after the resolution that a secondary dominant sounds.
+constexpr int AdvanceMilliseconds = 1500;
+constexpr int BeatMilliseconds = 500;
+
+constexpr int StatisticsRowHeight = 20;
+constexpr int PercentColumn = 3;
+constexpr int PercentRole = Qt::UserRole + 1;
+
+// Light green and light red behind a right and a wrong answer; the icon and the
+// accessible description say the same without colour.
+const QColor RightColour(0xb9, 0xe8, 0xb0);
+const QColor WrongColour(0xf3, 0xb6, 0xb6);
+
+const QString RightDescription = QStringLiteral("Resposta certa");
+const QString RightAndGivenDescription = QStringLiteral("Resposta certa, a sua");
+const QString WrongDescription = QStringLiteral("Sua resposta, errada");
+
+const QString StartText =
+    QStringLiteral("Aperte Nova pergunta (Enter) para ouvir a cadência e um acorde da tonalidade.");
+
+// A standard icon that keeps its colours on a disabled button.
+QIcon KeptIcon(const QStyle* style, QStyle::StandardPixmap which)
+{
+    const QIcon base = style->standardIcon(which);
+    QIcon icon;
+    for (const QSize& size : base.availableSizes()) {
+        const QPixmap pixmap = base.pixmap(size);
+        icon.addPixmap(pixmap, QIcon::Normal);
+        icon.addPixmap(pixmap, QIcon::Disabled);
+    }
+    return icon;
+}
+
+// The statistics: Ctrl+C copies the whole table, Tab leaves it.
+class StatisticsGrid final : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+    std::function<void()> OnCopy;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::Copy) && OnCopy) {
+            event->accept();
+            Application->Dispatch(OnCopy);
+            return;
+        }
+        QTableWidget::keyPressEvent(event);
+    }
+};
+
+// Draws the percentage of right answers as a bar behind its text.
+class PercentBar final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        const QVariant percent = index.data(PercentRole);
+        if (percent.isValid()) {
+            QRect bar = option.rect.adjusted(2, 3, -2, -3);
+            bar.setWidth(bar.width() * percent.toInt() / 100);
+            QColor colour = option.palette.color(QPalette::Active, QPalette::Highlight);
+            colour.setAlpha(110);
+            painter->fillRect(bar, colour);
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
+
+} // namespace
+
+PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
+    : main_(main), session_(seed ? *seed : std::random_device{}()), advance_(new QTimer(this))
+{
+    SetCaption("Treino de ouvido - Tonivel");
+    advance_->setSingleShot(true);
+    connect(advance_, &QTimer::timeout, this,
+            [this] { Application->Dispatch([this] { NewQuestion(); }); });
+
+    const auto onClick = [this](QAbstractButton* button, void (PracticeWindow::*action)()) {
+        connect(button, &QAbstractButton::clicked, this,
+                [this, action] { Application->Dispatch([this, action] { (this->*action)(); }); });
+    };
+    const auto button = [this](const QString& text, const QString& tip) {
+        auto* made = new QPushButton(text, this);
+        made->setAccessibleName(text);
+        made->setToolTip(tip);
+        made->setAutoDefault(false);
+        made->setFixedHeight(AnswerHeight);
+        return made;
+    };
+
+    auto* levelLabel = new QLabel(QStringLiteral("&Nível:"), this);
+    LevelList = new QComboBox(this);
+    for (const practice::Level& level : practice::Levels)
+        LevelList->addItem(ToQString(level.listText));
+    LevelList->setAccessibleName(QStringLiteral("Nível"));
+    LevelList->setToolTip(QStringLiteral("Que acordes as perguntas tocam (Alt+N)"));
+    levelLabel->setBuddy(LevelList);
+    // Taken after the list's own handling of the choice, out of its popup.
+    connect(
+        LevelList, &QComboBox::currentIndexChanged, this,
+        [this] { Application->Dispatch([this] { LevelChange(); }); }, Qt::QueuedConnection);
+
+    RandomKeyBox = new QCheckBox(QStringLiteral("Sortear a tonalidade"), this);
+    RandomKeyBox->setAccessibleName(RandomKeyBox->text());
+    RandomKeyBox->setToolTip(QStringLiteral(
+        "Antes de cada pergunta, escolher uma tonalidade ao acaso na janela principal"));
+    AdvanceBox = new QCheckBox(QStringLiteral("Avançar quando acertar"), this);
+    AdvanceBox->setAccessibleName(AdvanceBox->text());
+    AdvanceBox->setToolTip(QStringLiteral("Fazer a próxima pergunta 1,5 s depois de um acerto"));
+
+    NewQuestionButton = button(QStringLiteral("Nova pergunta"),
+                               QStringLiteral("Tocar a cadência e um novo acorde (Enter)"));
+    RepeatCadenceButton =
+        button(QStringLiteral("Repetir cadência"), QStringLiteral("Tocar de novo a cadência (C)"));
+    RepeatChordButton =
+        button(QStringLiteral("Repetir acorde"), QStringLiteral("Tocar de novo o acorde (R)"));
+    onClick(NewQuestionButton, &PracticeWindow::NewQuestion);
+    onClick(RepeatCadenceButton, &PracticeWindow::RepeatCadence);
+    onClick(RepeatChordButton, &PracticeWindow::RepeatChord);
+
+    auto* answersBox = new QGroupBox(QStringLiteral("Respostas"), this);
+    answersBox->setFixedSize(2 * AnswersLeft + AnswersPerRow * AnswerWidth +
+                                 (AnswersPerRow - 1) * AnswerGap,
+                             AnswersTop + 2 * AnswerHeight + AnswerGap + AnswersLeft);
+    for (int i = 0; i < practice::MostAnswers; ++i) {
+        auto* answer = new QPushButton(answersBox);
+        answer->setAutoDefault(false);
+        answer->setFocusPolicy(Qt::StrongFocus);
+        connect(answer, &QPushButton::clicked, this,
+                [this, i] { Application->Dispatch([this, i] { AnswerWith(i); }); });
+        AnswerButtons.push_back(answer);
+    }
+
+    ResultLine = new QLabel(this);
+    ResultLine->setTextFormat(Qt::PlainText);
+    ResultLine->setWordWrap(true);
+    ResultLine->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    ResultLine->setMargin(3);
+    ResultLine->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ResultLine->setFixedHeight(3 * ResultLine->fontMetrics().lineSpacing() + 10);
+    ResultLine->setAccessibleDescription(QStringLiteral("Resultado"));
+
+    HearRightButton = button(QStringLiteral("Ouvir a resposta certa"),
+                             QStringLiteral("Tocar só o acorde da pergunta"));
+    HearMineButton = button(QStringLiteral("Ouvir a minha resposta"),
+                            QStringLiteral("Tocar só o acorde que você respondeu"));
+    onClick(HearRightButton, &PracticeWindow::HearRight);
+    onClick(HearMineButton, &PracticeWindow::HearMine);
+    for (QPushButton* compare : {HearRightButton, HearMineButton}) {
+        QSizePolicy policy = compare->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        compare->setSizePolicy(policy);
+        compare->hide();
+    }
+
+    ScoreLine = new QLabel(this);
+    ScoreLine->setTextFormat(Qt::PlainText);
+    ScoreLine->setAccessibleDescription(QStringLiteral("Placar"));
+
+    auto* statisticsLabel = new QLabel(QStringLiteral("&Estatísticas do nível"), this);
+    auto* grid = new StatisticsGrid(practice::MostAnswers, 5, this);
+    StatisticsTable = grid;
+    statisticsLabel->setBuddy(grid);
+    grid->OnCopy = [this] { CopyStatistics(); };
+    grid->setAccessibleName(QStringLiteral("Estatísticas"));
+    grid->setToolTip(QStringLiteral("Ctrl+C copia a tabela"));
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::NoSelection);
+    grid->setTabKeyNavigation(false);
+    grid->setWordWrap(false);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(StatisticsRowHeight);
+    grid->horizontalHeader()->setSectionsClickable(false);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QStringList titles;
+    for (std::string_view title : practice::StatisticsColumns)
+        titles << ToQString(title);
+    grid->setHorizontalHeaderLabels(titles);
+    const int widths[] = {64, 64, 56, 112, 84};
+    int tableWidth = 2 * grid->frameWidth();
+    for (int column = 0; column < 5; ++column) {
+        grid->setColumnWidth(column, widths[column]);
+        tableWidth += widths[column];
+    }
+    grid->setItemDelegateForColumn(PercentColumn, new PercentBar(grid));
+    grid->setFixedSize(tableWidth, grid->horizontalHeader()->sizeHint().height() +
+                                       practice::MostAnswers * StatisticsRowHeight +
+                                       2 * grid->frameWidth());
+
+    CopyButton = button(QStringLiteral("Copiar"),
+                        QStringLiteral("Copiar as estatísticas como texto separado por "
+                                       "tabulações (Ctrl+C na tabela)"));
+    onClick(CopyButton, &PracticeWindow::CopyStatistics);
+
+    // Left: the question and its answers; right: the statistics.
+    auto* levelRow = new QHBoxLayout;
+    levelRow->addWidget(levelLabel);
+    levelRow->addWidget(LevelList, 1);
+    auto* boxesRow = new QHBoxLayout;
+    boxesRow->addWidget(RandomKeyBox);
+    boxesRow->addWidget(AdvanceBox);
+    boxesRow->addStretch();
+    auto* questionRow = new QHBoxLayout;
+    for (QPushButton* control : {NewQuestionButton, RepeatCadenceButton, RepeatChordButton})
+        questionRow->addWidget(control);
+    questionRow->addStretch();
+    auto* compareRow = new QHBoxLayout;
+    compareRow->addWidget(HearRightButton);
+    compareRow->addWidget(HearMineButton);
+    compareRow->addStretch();
+    auto* left = new QVBoxLayout;
+    left->addLayout(levelRow);
+    left->addLayout(boxesRow);
+    left->addLayout(questionRow);
+    left->addWidget(answersBox);
+    left->addWidget(ResultLine);
+    left->addLayout(compareRow);
+    left->addWidget(ScoreLine);
+    left->addStretch(1);
+    auto* copyRow = new QHBoxLayout;
+    copyRow->addStretch();
+    copyRow->addWidget(CopyButton);
+    auto* right = new QVBoxLayout;
+    right->addWidget(statisticsLabel);
+    right->addWidget(grid);
+    right->addLayout(copyRow);
+    right->addStretch(1);
+    for (QBoxLayout* layout : std::initializer_list<QBoxLayout*>{levelRow, boxesRow, questionRow,
+                                                                 compareRow, copyRow, left, right})
+        layout->setSpacing(8);
+    auto* columns = new QHBoxLayout(this);
+    columns->setContentsMargins(10, 10, 10, 10);
+    columns->setSpacing(16);
+    columns->addLayout(left);
+    columns->addLayout(right);
+    ResultLine->setFixedWidth(answersBox->width());
+
+    // Keys: Enter asks, R and C repeat, the digits answer the degrees.
+    const auto shortcut = [this](const QKeySequence& keys, const std::function<void()>& action) {
+        auto* made = new QShortcut(keys, this);
+        made->setContext(Qt::WindowShortcut);
+        connect(made, &QShortcut::activated, this, [action] { Application->Dispatch(action); });
+    };
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        shortcut(QKeySequence(key), [this] { NewQuestion(); });
+    shortcut(QKeySequence(Qt::Key_R), [this] { RepeatChord(); });
+    shortcut(QKeySequence(Qt::Key_C), [this] { RepeatCadence(); });
+    for (int degree = 1; degree <= 7; ++degree) {
+        const auto answer = [this, degree] {
+            // The digits answer in the levels of triads only.
+            const std::span<const practice::Answer> answers = session_.CurrentLevel().answers;
+            if (answers.front().place != practice::ChordPlace::ChordRow)
+                return;
+            for (std::size_t i = 0; i < answers.size(); ++i)
+                if (answers[i].Degree() == degree)
+                    AnswerWith(static_cast<int>(i));
+        };
+        shortcut(QKeySequence(Qt::Key_0 + degree), answer);
+        shortcut(QKeySequence(Qt::KeypadModifier | (Qt::Key_0 + degree)), answer);
+    }
+
+    // The window keeps the size of its contents, which never change size.
+    columns->setSizeConstraint(QLayout::SetFixedSize);
+    ShowLevel();
+    ShowResult(StartText);
+}
+
+PracticeWindow::~PracticeWindow()
+{
+    advance_->stop();
+}
+
+void PracticeWindow::PlaceBeside(const QWidget& main)
+{
+    const QRect mainFrame = main.frameGeometry();
+    // This window gets the same decorations as the main one.
+    const QMargins decorations(
+        main.geometry().left() - mainFrame.left(), main.geometry().top() - mainFrame.top(),
+        mainFrame.right() - main.geometry().right(), mainFrame.bottom() - main.geometry().bottom());
+    const QSize frame = size().grownBy(decorations);
+    const QRect screen =
+        (main.screen() ? main.screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    constexpr int Gap = 8;
+    const QPoint places[] = {
+        {mainFrame.right() + 1 + Gap, mainFrame.top()},
+        {mainFrame.left(), mainFrame.bottom() + 1 + Gap},
+        {mainFrame.left() - Gap - frame.width(), mainFrame.top()},
+        {mainFrame.left(), mainFrame.top() - Gap - frame.height()},
+    };
+    for (const QPoint& place : places) {
+        if (screen.contains(QRect(place, frame))) {
+            move(place);
+            return;
+        }
+    }
+    // Nowhere beside it: below, kept on the screen.
+    const QPoint below = places[1];
+    move(std::clamp(below.x(), screen.left(),
+                    std::max(screen.left(), screen.right() - frame.width())),
+         std::clamp(below.y(), screen.top(),
+                    std::max(screen.top(), screen.bottom() - frame.height())));
+}
+
+void PracticeWindow::NewQuestion()
+{
+    advance_->stop();
+    if (RandomKeyBox->isChecked()) {
+        // Chosen in the key list as the student would: the field shows the question's key.
+        main_.ComboBox1->SetItemIndex(session_.DrawKeyPosition());
+        Application->Dispatch([this] { main_.ComboBox1Change(); });
+    }
+    if (!harmony::KeyChosen()) {
+        ShowResult(ToQString(practice::NoKeyText));
+        return;
+    }
+    const practice::Question& question = session_.Ask(harmony::KeyIndex);
+    main_.ShowAnswerChord(QString());
+    ShowAnswerStates();
+    ShowResult(ToQString(practice::QuestionText(question)));
+    Play(practice::QuestionSound(question.keyIndex, question.chord));
+}
+
+void PracticeWindow::RepeatCadence()
+{
+    advance_->stop();
+    if (const auto& question = session_.Current())
+        Play(practice::CadenceSound(question->keyIndex));
+}
+
+void PracticeWindow::RepeatChord()
+{
+    advance_->stop();
+    if (session_.Current())
+        Play(QuestionChordSound());
+}
+
+void PracticeWindow::AnswerWith(int answer)
+{
+    if (!session_.Waiting())
+        return;
+    const std::optional<practice::Grade> grade = session_.AnswerWith(answer);
+    if (!grade)
+        return;
+    const practice::Question& question = *session_.Current();
+    const QString name = QString::fromStdString(question.chord.name);
+    // The field shows the answer only while it shows the question's key.
+    const bool questionsKey = harmony::KeyIndex == question.keyIndex;
+    main_.ShowAnswerChord(questionsKey ? name : QString());
+    const bool shown = questionsKey && practice::RowShows(*main_.StringGrid1, question.chord.name);
+    ShowResult(ToQString(practice::ResultText(question, *grade, shown)));
+    const bool answerHadFocus =
+        std::find(AnswerButtons.begin(), AnswerButtons.end(), focusWidget()) != AnswerButtons.end();
+    ShowAnswerStates();
+    ShowStatistics();
+    if (answerHadFocus)
+        NewQuestionButton->setFocus();
+
+    const bool resolves = practice::IsSecondaryDominant(question.AskedAnswer());
+    if (grade->right && AdvanceBox->isChecked())
+        advance_->start(AdvanceMilliseconds +
+                        (resolves
+                             ? static_cast<int>(practice::ChordBeats + practice::ResolutionBeats) *
+                                   BeatMilliseconds
+                             : 0));
+    // The resolution is what makes the chord a secondary dominant: heard at once.
+    if (resolves)
+        Play(QuestionChordSound());
+}
+
+void PracticeWindow::HearRight()
+{
+    advance_->stop();
+    if (const auto& question = session_.Current())
+        Play(practice::ChordSound(question->chord));
+}
+
+void PracticeWindow::HearMine()
+{
+    advance_->stop();
+    if (const auto& grade = session_.LastGrade())
+        Play(practice::ChordSound(grade->givenChord));
+}
+
+void PracticeWindow::LevelChange()
+{
+    const int level = LevelList->currentIndex();
+    if (level < 0 || level == session_.LevelIndex())
+        return;
+    advance_->stop();
+    const bool hadQuestion = session_.Current().has_value();
+    session_.SetLevel(level);
+    if (hadQuestion)
+        main_.ShowAnswerChord(QString());
+    ShowLevel();
+    ShowResult(StartText);
+}
+
+void PracticeWindow::CopyStatistics()
+{
+    QGuiApplication::clipboard()->setText(
+        ToQString(practice::StatisticsText(session_.CurrentLevel(), session_.Stats())));
+}
+
+void PracticeWindow::closeEvent(QCloseEvent* event)
+{
+    advance_->stop();
+    Application->Dispatch([this] { StopSound(); });
+    TForm::closeEvent(event);
+}
+
+void PracticeWindow::ShowLevel()
+{
+    const std::span<const practice::Answer> answers = session_.CurrentLevel().answers;
+    const bool digits = answers.front().place == practice::ChordPlace::ChordRow;
+    // The place of each answer: diatonic chords left to right on the first row, each
+    // secondary dominant under the chord of its column or transformation.
+    std::vector<int> columnOf(answers.size(), 0);
+    int next = 0;
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        if (!answers[i].altered)
+            columnOf[i] = next++;
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        if (answers[i].altered)
+            for (std::size_t j = 0; j < answers.size(); ++j)
+                if (!answers[j].altered && answers[j].index == answers[i].index)
+                    columnOf[i] = columnOf[j];
+
+    QWidget* previous = RepeatChordButton;
+    for (std::size_t i = 0; i < AnswerButtons.size(); ++i) {
+        QPushButton* button = AnswerButtons[i];
+        if (i >= answers.size()) {
+            button->hide();
+            continue;
+        }
+        const practice::Answer& answer = answers[i];
+        const QString text = ToQString(answer.Text());
+        button->setText(text);
+        button->setAccessibleName(text);
+        button->setToolTip(
+            digits && answer.Degree() > 0
+                ? QStringLiteral("Responder %1 (tecla %2)").arg(text).arg(answer.Degree())
+                : QStringLiteral("Responder %1").arg(text));
+        button->setGeometry(AnswersLeft + columnOf[i] * (AnswerWidth + AnswerGap),
+                            AnswersTop + (answer.altered ? AnswerHeight + AnswerGap : 0),
+                            AnswerWidth, AnswerHeight);
+        button->show();
+        setTabOrder(previous, button);
+        previous = button;
+    }
+    setTabOrder(previous, HearRightButton);
+    setTabOrder(HearRightButton, HearMineButton);
+    setTabOrder(HearMineButton, StatisticsTable);
+    setTabOrder(StatisticsTable, CopyButton);
+    ShowAnswerStates();
+    ShowStatistics();
+}
+
+void PracticeWindow::ShowResult(const QString& text)
+{
+    ResultLine->setText(text);
+    // Its text is its name: a screen reader reads the result itself, and is told when
+    // it changes.
+    ResultLine->setAccessibleName(text);
+}
+
+void PracticeWindow::ShowAnswerStates()
+{
+    const bool waiting = session_.Waiting();
+    const std::optional<practice::Question>& question = session_.Current();
+    const std::optional<practice::Grade>& grade = session_.LastGrade();
+    for (std::size_t i = 0; i < AnswerButtons.size(); ++i) {
+        QPushButton* button = AnswerButtons[i];
+        const int answer = static_cast<int>(i);
+        const bool right = grade && question->answer == answer;
+        const bool wrong = grade && !grade->right && grade->given == answer;
+        button->setEnabled(waiting);
+        if (right || wrong) {
+            QPalette palette = button->palette();
+            palette.setColor(QPalette::Button, right ? RightColour : WrongColour);
+            // A marked answer reads as clearly as an enabled one.
+            palette.setColor(QPalette::Disabled, QPalette::ButtonText,
+                             palette.color(QPalette::Active, QPalette::ButtonText));
+            button->setPalette(palette);
+            button->setIcon(KeptIcon(style(), right ? QStyle::SP_DialogApplyButton
+                                                    : QStyle::SP_DialogCancelButton));
+            button->setAccessibleDescription(
+                right ? (grade->right ? RightAndGivenDescription : RightDescription)
+                      : WrongDescription);
+        } else {
+            button->setPalette(QPalette());
+            button->setIcon(QIcon());
+            button->setAccessibleDescription(QString());
+        }
+    }
+    const bool missed = grade && !grade->right;
+    HearRightButton->setVisible(missed);
+    HearMineButton->setVisible(missed);
+    if (missed) {
+        HearRightButton->setToolTip(QStringLiteral("Tocar só %1, a resposta certa")
+                                        .arg(QString::fromStdString(question->chord.name)));
+        HearMineButton->setToolTip(QStringLiteral("Tocar só %1, a sua resposta")
+                                       .arg(QString::fromStdString(grade->givenChord.name)));
+    }
+    RepeatCadenceButton->setEnabled(question.has_value());
+    RepeatChordButton->setEnabled(question.has_value());
+}
+
+void PracticeWindow::ShowStatistics()
+{
+    const practice::Level& level = session_.CurrentLevel();
+    const practice::Statistics& statistics = session_.Stats();
+    StatisticsTable->setRowCount(statistics.AnswerCount());
+    for (int row = 0; row < statistics.AnswerCount(); ++row) {
+        const std::array<std::string, 5> cells = practice::StatisticsRow(level, statistics, row);
+        for (int column = 0; column < 5; ++column) {
+            QTableWidgetItem* item = StatisticsTable->item(row, column);
+            if (!item) {
+                item = new QTableWidgetItem;
+                item->setFlags(Qt::ItemIsEnabled);
+                item->setTextAlignment(column == 0 || column == 4 ? Qt::AlignLeft | Qt::AlignVCenter
+                                                                  : Qt::AlignCenter);
+                StatisticsTable->setItem(row, column, item);
+            }
+            item->setText(ToQString(cells[static_cast<std::size_t>(column)]));
+        }
+        const std::optional<int> percent = statistics.Percent(row);
+        StatisticsTable->item(row, PercentColumn)
+            ->setData(PercentRole, percent ? QVariant(*percent) : QVariant());
+    }
+    const QString score = ToQString(practice::ScoreText(statistics));
+    ScoreLine->setText(score);
+    ScoreLine->setAccessibleName(score);
+}
+
+std::vector<std::uint8_t> PracticeWindow::QuestionChordSound() const
+{
+    const practice::Question& question = *session_.Current();
+    return practice::ChordSound(
+        question.chord, session_.LastGrade()
+                            ? practice::ResolutionChord(question.keyIndex, question.AskedAnswer())
+                            : std::nullopt);
+}
+
+void PracticeWindow::Play(std::vector<std::uint8_t> sound)
+{
+    sounded_ = true;
+    main_.MediaPlayer1->PlayClip(std::move(sound));
+}
+
+// What the practice plays is a clip; a recording that plays is the main window's.
+void PracticeWindow::StopSound()
+{
+    if (!sounded_)
+        return;
+    sounded_ = false;
+    player::TMediaPlayer* player = main_.MediaPlayer1;
+    if (player->Mode() != player::TMediaPlayer::State::Playing)
+        if (const auto engine = player->Engine())
+            engine->Stop();
+}
