@@ -97,7 +97,7 @@ private:
     void CheckPlayback();
     // An audio output could not be had: what waited for it ends, and the error box
     // says why once the event at hand has been handled.
-    void ReportOutputFailure(const MidiEngineError& failure);
+    void ReportOutputFailure(const audio::MidiEngineError& failure);
     void ShowErrorLater(const std::string& message);
     // Raises OnMarker with an empty text if a marker has been reported.
     void ClearMarker();

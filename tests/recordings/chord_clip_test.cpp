@@ -112,10 +112,10 @@ TEST_F(ChordClip, HeldChordsFollowEachOtherAndRestsKeepTheirTime)
 {
     const auto& key = testdata::Key("Fá Maior - 1 Bemol");
     const ChordTones tonic = *HarmonicChord(key.keyIndex, 0, HarmonicView::Diatonic);
-    const audio::MidiSummary clip = audio::CheckMidi(
+    const midi::MidiSummary clip = midi::CheckMidi(
         recordings::ComposeHeldChords({{tonic.positions, 1}, {{}, 2}, {tonic.positions, 1}}));
     std::map<std::uint32_t, int> starts;
-    for (const audio::MidiNote& note : clip.notes)
+    for (const midi::MidiNote& note : clip.notes)
         ++starts[note.startTick];
     EXPECT_EQ(starts, (std::map<std::uint32_t, int>{{0, 4}, {3 * 480, 4}})); // bass and triad
     EXPECT_NEAR(clip.lengthSeconds, 2.0, 0.1);

@@ -150,9 +150,9 @@ private slots:
         QCOMPARE(form_->Button2->toolTip(), QStringLiteral("Abrir a partitura (Ctrl+P)"));
 
         QCOMPARE(form_->Button2->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
-        // Reached by Tab after the seventh-chord grid, pressed with the space bar.
-        form_->StringGrid2->setFocus();
-        QTest::keyClick(form_->StringGrid2, Qt::Key_Tab);
+        // Reached by Tab after the practice's button, pressed with the space bar.
+        form_->Button1->setFocus();
+        QTest::keyClick(form_->Button1, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form_->Button2);
         QTest::keyClick(form_->Button2, Qt::Key_Space);
         TStaffWindow* window = form_->StaffWindow();
