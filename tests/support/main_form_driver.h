@@ -15,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QLineEdit>
 
+#include <memory>
 #include <string>
 
 namespace testsupport {
@@ -91,4 +92,22 @@ inline void PickKeyFromList(int position)
     QVERIFY(WaitUntil([list] { return !list->isVisible(); }));
 }
 
+// Makes the main window, shows it and waits until it is active; Form1 is set.
+inline bool ShowMainWindow(std::unique_ptr<TForm1>& form)
+{
+    form = std::make_unique<TForm1>();
+    Form1 = form.get();
+    form->show();
+    return QTest::qWaitForWindowActive(form.get());
+}
+
 } // namespace testsupport
+
+// Skips the test class where no sound server was started for it: the window opens its
+// recordings through one.
+#define TONIVEL_SKIP_WITHOUT_SOUND_SERVER()                                                        \
+    do {                                                                                           \
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))                                           \
+            QSKIP("PULSE_SERVER is not set: run through CTest, which starts a private sound "      \
+                  "server");                                                                       \
+    } while (false)

@@ -91,9 +91,7 @@ private:
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            QSKIP("PULSE_SERVER is not set: run through CTest, which starts a private sound "
-                  "server");
+        TONIVEL_SKIP_WITHOUT_SOUND_SERVER();
         monitor_ = SinkMonitor::OfOwnSink();
         QVERIFY2(monitor_->Start(), "no null sink to listen to, or parec records nothing");
     }
@@ -104,10 +102,7 @@ private slots:
     {
         QVERIFY(QDir::setCurrent(QStringLiteral(TONIVEL_PROGRAM_DIR)));
         errors_ = std::make_unique<ErrorBoxAnswerer>();
-        form_ = std::make_unique<TForm1>();
-        Form1 = form_.get();
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QVERIFY(ShowMainWindow(form_));
         seen_.clear();
         // Notes what the grid shows each time the player reports, after the window has
         // handled it.

@@ -46,16 +46,18 @@ class NoOutputWindowTest : public QObject
     Q_OBJECT
 
 private slots:
-    void aKeyChoiceShowsTheErrorBoxAndTheWindowGoesOn()
+    void init()
     {
         // No sound server answers here, and this machine has no sound card.
         qputenv("PULSE_SERVER", "unix:/nonexistent/tonivel-no-sound-server");
         QVERIFY(QDir::setCurrent(QStringLiteral(TONIVEL_PROGRAM_DIR)));
+    }
+
+    void aKeyChoiceShowsTheErrorBoxAndTheWindowGoesOn()
+    {
         ErrorBoxAnswerer errors;
-        auto form = std::make_unique<TForm1>();
-        Form1 = form.get();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        std::unique_ptr<TForm1> form;
+        QVERIFY(ShowMainWindow(form));
 
         const struct
         {
@@ -87,13 +89,9 @@ private slots:
     // by mouse and by keyboard, again and again.
     void aFailingOuvirFromAMenuShowsTheBoxAfterTheMenuHasGone()
     {
-        qputenv("PULSE_SERVER", "unix:/nonexistent/tonivel-no-sound-server");
-        QVERIFY(QDir::setCurrent(QStringLiteral(TONIVEL_PROGRAM_DIR)));
         ErrorBoxAnswerer errors;
-        auto form = std::make_unique<TForm1>();
-        Form1 = form.get();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        std::unique_ptr<TForm1> form;
+        QVERIFY(ShowMainWindow(form));
         PickKeyFromList(form->ComboBox1->findText(QStringLiteral("Dó Maior - Nenhuma Alteração")));
         QVERIFY(WaitUntil([&] { return errors.Boxes().size() == 1; }));
 

@@ -87,22 +87,13 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        // A key choice opens its recording on the private sound server.
-        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            QSKIP("PULSE_SERVER is not set: run through scripts/test.sh, which starts a private "
-                  "sound server");
-    }
+    void initTestCase() { TONIVEL_SKIP_WITHOUT_SOUND_SERVER(); }
 
     void init()
     {
         QVERIFY(QDir::setCurrent(QStringLiteral(TONIVEL_PROGRAM_DIR)));
         errors_ = std::make_unique<ErrorBoxAnswerer>();
-        form_ = std::make_unique<TForm1>();
-        Form1 = form_.get();
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QVERIFY(ShowMainWindow(form_));
     }
 
     void cleanup()

@@ -114,22 +114,14 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            QSKIP("PULSE_SERVER is not set: run through scripts/test.sh, which starts a private "
-                  "sound server");
-    }
+    void initTestCase() { TONIVEL_SKIP_WITHOUT_SOUND_SERVER(); }
 
     void init()
     {
         QVERIFY(QDir::setCurrent(QStringLiteral(TONIVEL_PROGRAM_DIR)));
         expectedErrors_ = 0;
         errors_ = std::make_unique<ErrorBoxAnswerer>();
-        form_ = std::make_unique<TForm1>();
-        Form1 = form_.get();
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QVERIFY(ShowMainWindow(form_));
     }
 
     void cleanup()

@@ -1,7 +1,7 @@
 // The top-level windows as a screen reader meets them: each announced by its title,
 // with the role of a window or of an alert, never as an unnamed filler.
 
-#include "support/test_application.h"
+#include "support/main_form_driver.h"
 
 #include "ui/main_form.h"
 
@@ -41,13 +41,7 @@ private:
     std::unique_ptr<TForm1> form_;
 
 private slots:
-    void init()
-    {
-        form_ = std::make_unique<TForm1>();
-        Form1 = form_.get();
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-    }
+    void init() { QVERIFY(testsupport::ShowMainWindow(form_)); }
 
     void cleanup() { form_.reset(); }
 
