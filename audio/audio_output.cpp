@@ -412,8 +412,11 @@ void AudioOutput::Close()
         return;
     }
     Detach(*link_);
-    OutputWorker::Post(worker_,
-                       [driver = driver_, link = link_] { delete_fluid_audio_driver(driver); });
+    // On a thread of its own, not behind the worker's next opening: a driver's thread may
+    // be held by its sound server for a second or more before it lets go (a fresh sink
+    // takes a long first block), and the next Play must not wait for that. Detached: a
+    // driver stuck on a frozen sound server is left to the process's end.
+    std::thread([driver = driver_, link = link_] { delete_fluid_audio_driver(driver); }).detach();
     driver_ = nullptr;
     link_.reset();
 }
