@@ -106,10 +106,12 @@ std::optional<double> PressToFirstSound(TForm1& form, QAbstractButton* button, O
     const auto engine = form.MediaPlayer1->Engine();
     engine->Stop();
     Pause(150);
-    if (output == Output::Warm)
+    if (output == Output::Warm) {
         engine->OpenOutput();
-    else
-        engine->ReleaseOutput();
+        WaitFor([&] { return engine->OutputOpen(); }, 5000);
+    } else {
+        engine->CloseIdleOutput();
+    }
     const Clock::time_point start = Clock::now();
     button->click();
     if (!WaitFor(
