@@ -490,7 +490,8 @@ bool ServerFailures(const char* kind, int runs, ServerFigures& figures)
             std::fprintf(stderr, "the %s server did not start\n", kind);
             return false;
         }
-        TMediaPlayer player;
+        // An engine of its own, as a program started on this server has.
+        TMediaPlayer player([] { return std::make_shared<audio::MidiEngine>(); });
         player.FileName = "do maior.MID";
         player.Open();
         player.PlayClick();
