@@ -15,6 +15,7 @@
 //   tonivel_bench startup N PROGRAM...          exec to window mapped on $DISPLAY, the
 //                                               programs taken in turn, N rounds
 
+#include "bench/bench_support.h"
 #include "midi/midi_writer.h"
 #include "player/media_player.h"
 #include "recordings/recording_names.h"
@@ -56,39 +57,17 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Milliseconds;
+using bench::Summarise;
+using bench::Summary;
+using bench::WaitFor;
 using player::TMediaPlayer;
 using testsupport::PrivateSoundServer;
 using testsupport::SinkMonitor;
 
 // The sound servers compared, as scripts/pulse-null-sink.sh names them.
 const char* const SoundServers[] = {"pulseaudio", "pipewire"};
-
-double Milliseconds(Clock::duration duration)
-{
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-struct Summary
-{
-    double median = 0, min = 0, max = 0;
-    std::size_t count = 0;
-};
-
-Summary Summarise(std::vector<double> values)
-{
-    Summary summary;
-    if (values.empty()) {
-        return summary;
-    }
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    summary.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    summary.min = values.front();
-    summary.max = values.back();
-    summary.count = n;
-    return summary;
-}
 
 // Resident and peak resident memory of this process, in MB.
 double StatusMegabytes(const char* field)
@@ -152,21 +131,6 @@ ChildRun RunChild(const std::vector<std::string>& argv)
     run.wallMs = Milliseconds(Clock::now() - start);
     run.maxRssMb = usage.ru_maxrss / 1024.0;
     return run;
-}
-
-// Waits, handling events, until `done` holds or `timeoutMs` has passed.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        QThread::usleep(200);
-    }
-    return true;
 }
 
 // Notes the moment the Play button becomes enabled.
@@ -975,6 +939,10 @@ int main(int argc, char** argv)
         }
         if (argc == 3 && std::strcmp(argv[1], "first-play-mark") == 0) {
             return FirstPlayMark(argv[2]);
+        }
+        if (argc >= 2 && std::strcmp(argv[1], "large-file") == 0) {
+            return LargeFile(argc >= 3 ? std::strtoul(argv[2], nullptr, 10)
+                                       : midi::MaxMidiFileSize);
         }
         if (argc >= 2 && std::strcmp(argv[1], "servers") == 0) {
             verbose = true;

@@ -4,6 +4,7 @@
 //
 //   tonivel_practice_bench [--runs N]
 
+#include "bench/bench_support.h"
 #include "controls/application.h"
 #include "harmony/notes.h"
 #include "ui/main_form.h"
@@ -26,51 +27,16 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::duration duration)
-{
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-struct Summary
-{
-    double median = 0, min = 0, max = 0;
-    std::size_t count = 0;
-};
-
-Summary Summarise(std::vector<double> values)
-{
-    Summary summary;
-    if (values.empty())
-        return summary;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    summary.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    summary.min = values.front();
-    summary.max = values.back();
-    summary.count = n;
-    return summary;
-}
+using bench::Clock;
+using bench::Milliseconds;
+using bench::Summarise;
+using bench::Summary;
+using bench::WaitFor;
 
 void PrintRow(const char* what, const Summary& s, const char* unit, const char* target)
 {
     std::printf("  %-60s %9.2f %9.2f %9.2f %4zu  %-3s %s\n", what, s.median, s.min, s.max, s.count,
                 unit, target);
-}
-
-// Handles events until `done` holds or `timeoutMs` has passed.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        QThread::usleep(200);
-    }
-    return true;
 }
 
 void Pause(int ms)

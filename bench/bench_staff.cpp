@@ -7,6 +7,7 @@
 //   tonivel_bench_staff [--runs N]      the report
 //   tonivel_bench_staff first-show      one first show in this fresh process, in ms
 
+#include "bench/bench_support.h"
 #include "controls/application.h"
 #include "harmony/harmonic_field.h"
 #include "harmony/notes.h"
@@ -29,18 +30,9 @@
 
 namespace {
 
-struct Summary
-{
-    double median, min, max;
-};
-
-Summary Summarise(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return {n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.front(),
-            values.back()};
-}
+using bench::Milliseconds;
+using bench::Summarise;
+using bench::Summary;
 
 void Row(const char* what, const std::vector<double>& values, const char* target)
 {
@@ -55,11 +47,6 @@ void ChooseKey(TForm1& form, int listPosition)
     harmony::ChooseKey(listPosition);
     harmony::FillHarmonicRow(*form.StringGrid1);
     form.NotifyView();
-}
-
-double Milliseconds(const QElapsedTimer& timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
 int FirstShow()

@@ -353,7 +353,7 @@ std::string AttachFiles(std::string_view document, const std::vector<EmbeddedFil
         update += std::to_string(object) + " 0 obj\n";
     };
 
-    // Each file: its stream, then its file specification.
+    // Each file: its stream, then the /Filespec dictionary that names it.
     std::vector<std::pair<std::string, long long>> names;
     long long next = firstNew;
     for (const EmbeddedFile& file : files) {

@@ -25,7 +25,7 @@ struct EmbeddedFile
 };
 
 // The document with the files attached, as an incremental update appended to it: the
-// original bytes unchanged, then a stream and a file specification for each file, a
+// original bytes unchanged, then a stream and a /Filespec dictionary for each file, a
 // name tree of them, a catalog that points to that tree and opens the attachments
 // panel, a cross-reference section for these objects and a trailer that points back to
 // the previous one. The document must end in a classic cross-reference table (as

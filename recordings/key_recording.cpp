@@ -66,6 +66,25 @@ void HeldKeys(midi::MidiTrackWriter& track, std::span<const int> keys, std::uint
         track.Note(start, end, Channel, key, ChordVelocity);
 }
 
+// A file at the program's tempo with one piano track, on which every recording and
+// clip is written.
+class PianoFile
+{
+public:
+    PianoFile() : file_(TicksPerQuarter)
+    {
+        file_.AddTrack().Tempo(0, Tempo);
+        piano_ = &file_.AddTrack();
+        piano_->ProgramChange(0, Channel, midi::smf::AcousticGrandPiano);
+    }
+    midi::MidiTrackWriter& Piano() { return *piano_; }
+    std::vector<std::uint8_t> Bytes() const { return file_.Bytes(); }
+
+private:
+    midi::MidiFileWriter file_;
+    midi::MidiTrackWriter* piano_;
+};
+
 void BrokenThenHeld(midi::MidiTrackWriter& track, const VoicedChord& chord, std::uint32_t start)
 {
     const std::uint32_t end = start + RowChordLength - Gap;
@@ -152,11 +171,8 @@ std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::Ha
     if (harmony::NoteNames[0].empty())
         throw std::logic_error("ComposeKeyRecording: the note names are not filled");
 
-    midi::MidiFileWriter file(TicksPerQuarter);
-    midi::MidiTrackWriter& conductor = file.AddTrack();
-    conductor.Tempo(0, Tempo);
-    midi::MidiTrackWriter& piano = file.AddTrack();
-    piano.ProgramChange(0, Channel, midi::smf::AcousticGrandPiano);
+    PianoFile file;
+    midi::MidiTrackWriter& piano = file.Piano();
 
     std::uint32_t tick = 0;
     for (const VoicedChord& chord : RowChords(keyIndex, view)) {
@@ -182,11 +198,8 @@ std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::Ha
 std::vector<std::uint8_t> ComposeChordClip(const std::vector<int>& notePositions)
 {
     const std::vector<int> keys = VoiceTones(notePositions);
-    midi::MidiFileWriter file(TicksPerQuarter);
-    midi::MidiTrackWriter& conductor = file.AddTrack();
-    conductor.Tempo(0, Tempo);
-    midi::MidiTrackWriter& piano = file.AddTrack();
-    piano.ProgramChange(0, Channel, midi::smf::AcousticGrandPiano);
+    PianoFile file;
+    midi::MidiTrackWriter& piano = file.Piano();
 
     // As a chord of the row sounds: the tones broken an eighth each from the root up,
     // then all held together over the bass, here to the end of the clip's four beats.
@@ -201,11 +214,8 @@ std::vector<std::uint8_t> ComposeChordClip(const std::vector<int>& notePositions
 
 std::vector<std::uint8_t> ComposeHeldChords(const std::vector<HeldChord>& steps)
 {
-    midi::MidiFileWriter file(TicksPerQuarter);
-    midi::MidiTrackWriter& conductor = file.AddTrack();
-    conductor.Tempo(0, Tempo);
-    midi::MidiTrackWriter& piano = file.AddTrack();
-    piano.ProgramChange(0, Channel, midi::smf::AcousticGrandPiano);
+    PianoFile file;
+    midi::MidiTrackWriter& piano = file.Piano();
 
     std::uint32_t tick = 0;
     for (const HeldChord& step : steps) {
