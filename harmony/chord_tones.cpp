@@ -50,17 +50,6 @@ ChordTones SeventhChord(std::int32_t keyIndex, const Transformation& chord, bool
     return tones;
 }
 
-std::string JoinedTones(const ChordTones& chord)
-{
-    std::string text;
-    for (const std::string& tone : chord.ToneNames()) {
-        if (!text.empty())
-            text += " – ";
-        text += tone;
-    }
-    return text;
-}
-
 } // namespace
 
 std::vector<std::string> ChordTones::ToneNames() const
@@ -131,6 +120,17 @@ std::optional<SeventhChordShown> SeventhChordShowing(const CellGrid& grid, int i
         if (grid.Cells(column, 0) != tones[static_cast<std::size_t>(column - 1)])
             return std::nullopt;
     return shown;
+}
+
+std::string JoinedTones(const ChordTones& chord)
+{
+    std::string text;
+    for (const std::string& tone : chord.ToneNames()) {
+        if (!text.empty())
+            text += " – ";
+        text += tone;
+    }
+    return text;
 }
 
 std::string ChordDescription(const ChordTones& chord)

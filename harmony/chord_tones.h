@@ -69,6 +69,9 @@ struct SeventhChordShown
 // shows another key's chord).
 std::optional<SeventhChordShown> SeventhChordShowing(const CellGrid& grid, int itemIndex);
 
+// "Ré – Fá – Lá".
+std::string JoinedTones(const ChordTones& chord);
+
 // "Ré Menor: Ré – Fá – Lá".
 std::string ChordDescription(const ChordTones& chord);
 

@@ -7,17 +7,7 @@
 
 namespace practice {
 
-namespace {
-
-std::string JoinedTones(const harmony::ChordTones& chord)
-{
-    std::string text;
-    for (const std::string& tone : chord.ToneNames())
-        text += (text.empty() ? "" : " – ") + tone;
-    return text;
-}
-
-} // namespace
+using harmony::JoinedTones;
 
 const Answer& Question::AskedAnswer() const
 {
