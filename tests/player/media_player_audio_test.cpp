@@ -40,6 +40,32 @@ using State = TMediaPlayer::State;
 
 constexpr int Rate = SinkMonitor::Rate;
 
+// A temporary working folder holding the short recording "curta.MID", left for the
+// folder the test started in when it goes.
+class FolderWithShortRecording
+{
+public:
+    bool Enter()
+    {
+        if (!dir_.isValid())
+            return false;
+        previous_ = QDir::currentPath();
+        if (!QDir::setCurrent(dir_.path()))
+            return false;
+        WriteFile("curta.MID", ShortRecordingBytes());
+        return true;
+    }
+    ~FolderWithShortRecording()
+    {
+        if (!previous_.isEmpty())
+            QDir::setCurrent(previous_);
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
 class MediaPlayerAudio : public ::testing::Test
 {
 protected:
@@ -52,22 +78,12 @@ protected:
         monitor_ = SinkMonitor::OfOwnSink();
         ASSERT_TRUE(monitor_->Start()) << "no null sink of its own, or parec records nothing";
 
-        ASSERT_TRUE(dir_.isValid());
-        previousDir_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(dir_.path()));
-        WriteFile("curta.MID", ShortRecordingBytes());
+        ASSERT_TRUE(folder_.Enter()) << "no temporary working folder";
     }
-    void TearDown() override
-    {
-        if (!previousDir_.isEmpty()) {
-            QDir::setCurrent(previousDir_);
-        }
-        monitor_.reset();
-    }
+    void TearDown() override { monitor_.reset(); }
 
     std::unique_ptr<SinkMonitor> monitor_;
-    QTemporaryDir dir_;
-    QString previousDir_;
+    FolderWithShortRecording folder_;
 };
 
 TEST_F(MediaPlayerAudio, PlaysARecordingAndAKeyChangeSilencesIt)
@@ -131,18 +147,9 @@ protected:
         }
         server_ = std::make_unique<PrivateSoundServer>();
         ASSERT_TRUE(server_->Start()) << "the private sound server did not start";
-        ASSERT_TRUE(dir_.isValid());
-        previousDir_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(dir_.path()));
-        WriteFile("curta.MID", ShortRecordingBytes());
+        ASSERT_TRUE(folder_.Enter()) << "no temporary working folder";
     }
-    void TearDown() override
-    {
-        server_.reset();
-        if (!previousDir_.isEmpty()) {
-            QDir::setCurrent(previousDir_);
-        }
-    }
+    void TearDown() override { server_.reset(); }
 
     bool WaitForStreams(int count, int timeoutMs)
     {
@@ -157,8 +164,7 @@ protected:
     }
 
     std::unique_ptr<PrivateSoundServer> server_;
-    QTemporaryDir dir_;
-    QString previousDir_;
+    FolderWithShortRecording folder_;
 };
 
 // Generous against a loaded machine: the grace time is 4 s.
