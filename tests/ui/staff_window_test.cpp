@@ -298,12 +298,17 @@ private slots:
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("folha.pdf"));
         QString proposed;
+        QStringList chosen;
+        // The user goes to the folder, then names the file there.
         AnswerDialog<QFileDialog>([&](QFileDialog* dialog) {
             proposed = dialog->selectedFiles().value(0);
-            dialog->selectFile(path);
+            dialog->setDirectory(folder.path());
+            dialog->selectFile(QStringLiteral("folha.pdf"));
+            chosen = dialog->selectedFiles();
             static_cast<QDialog*>(dialog)->accept();
         });
         QTest::mouseClick(window->ExportButton, Qt::LeftButton);
+        QCOMPARE(chosen, QStringList{path});
         const QString documents =
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         QCOMPARE(proposed, QDir(QDir(documents).exists() ? documents : QDir::homePath())
