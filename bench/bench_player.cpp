@@ -44,6 +44,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -389,6 +390,7 @@ bool PlayToMonitor(TMediaPlayer& player, const std::vector<std::string>& names, 
                    std::vector<std::unique_ptr<PrivateSoundServer>>& servers,
                    std::vector<ServerFigures>& figures)
 {
+    std::mt19937 random(12345);
     std::vector<std::unique_ptr<SinkMonitor>> monitors;
     for (const auto& server : servers) {
         monitors.push_back(server->Monitor());
@@ -415,12 +417,14 @@ bool PlayToMonitor(TMediaPlayer& player, const std::vector<std::string>& names, 
                     WaitFor([&] { return player.Engine()->OutputOpen(); }, 5000);
                     WaitFor([] { return false; }, 300);
                 }
+                // Play falls anywhere in the sink's cycle, as a person's click does.
+                WaitFor([] { return false; }, std::uniform_int_distribution(0, 50)(random));
                 const std::int64_t from = monitors[s]->Frames();
                 const Clock::time_point start = Clock::now();
                 player.PlayClick();
-                const std::int64_t heard = monitors[s]->WaitForSound(from, i < 0 ? 10000 : 5000);
-                const auto reached = monitors[s]->ReachedMonitor(heard);
-                if (heard < 0 || !reached) {
+                const auto reached =
+                    monitors[s]->WaitForSoundSince(start, from, i < 0 ? 10000 : 5000);
+                if (!reached) {
                     std::fprintf(stderr, "nothing heard at the monitor of %s\n", SoundServers[s]);
                     return false;
                 }
@@ -485,12 +489,12 @@ bool ServerFailures(const char* kind, int runs, ServerFigures& figures)
         const std::int64_t from = monitor->Frames();
         const Clock::time_point start = Clock::now();
         player.PlayClick();
-        const std::int64_t heard = monitor->WaitForSound(from, 10000);
-        if (heard < 0) {
+        const auto reached = monitor->WaitForSoundSince(start, from, 10000);
+        if (!reached) {
             std::fprintf(stderr, "nothing heard after %s restarted\n", kind);
             return false;
         }
-        figures.restartToSound.push_back(Milliseconds(*monitor->ReachedMonitor(heard) - start));
+        figures.restartToSound.push_back(Milliseconds(*reached - start));
         player.Close();
 
         QProcess child;

@@ -7,8 +7,9 @@
 # then, on a virtual X server, the program's start-up against a bare Qt window of the
 # same size and kinds of widgets (and that bare window with the synthesizer library
 # preloaded, which is what linking it used to cost), taken in turn; the staff window
-# and the handout; and the ear-training practice, from a press to its sound and from an
-# answer to its result painted. Arguments go to the media player benchmark (--runs N,
+# and the handout; the ear-training practice, from a press to its sound and from an
+# answer to its result painted; and what a bare stream, with nothing of ours in the
+# way, gets from each sound server. Arguments go to the media player benchmark (--runs N,
 # --full-plays N).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -36,14 +37,27 @@ echo "The staff window and the handout (medians of fresh processes for the first
 QT_QPA_PLATFORM=offscreen ./tonivel_bench_staff
 
 echo
+./tonivel_bench_streams
+
+echo
 echo "Exec to window mapped on a virtual X server (medians of runs taken in turn):"
-DISPLAY_NUMBER=97
-Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb takes the first free display and says which on the descriptor given.
+DISPLAY_FILE=$(mktemp)
+exec {DISPLAY_FD}>"$DISPLAY_FILE"
+Xvfb -displayfd "$DISPLAY_FD" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 XVFB_PID=$!
+exec {DISPLAY_FD}>&-
+DISPLAY_NUMBER=""
 for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] && break
+    DISPLAY_NUMBER=$(tr -d '[:space:]' <"$DISPLAY_FILE")
+    [ -n "$DISPLAY_NUMBER" ] && break
     sleep 0.1
 done
+rm -f "$DISPLAY_FILE"
+if [ -z "$DISPLAY_NUMBER" ]; then
+    echo "O servidor X virtual não iniciou." >&2
+    exit 1
+fi
 FLUIDSYNTH_LIBRARY=$(ldconfig -p | awk '/libfluidsynth\.so\.[0-9]+ .*x86-64/ {print $NF; exit}')
 DISPLAY=":$DISPLAY_NUMBER" QT_QPA_PLATFORM=xcb ./tonivel_bench startup 20 \
     "$BUILD_DIR/bin/tonivel_bare_window" "$BUILD_DIR/bin/tonivel" \

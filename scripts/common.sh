@@ -35,9 +35,10 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 # To fuzz the MIDI reader.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # To run the benchmark on both sound servers next to the reference command-line
-# renderer, and to watch the windows of its start-up comparison map on the virtual X
-# server.
-BENCH_PACKAGES=("${SOUND_SERVER_PACKAGES[@]}" fluidsynth libxcb1-dev)
+# renderer, to watch the windows of its start-up comparison map on the virtual X server,
+# and to make bare streams of both servers' own protocols.
+BENCH_PACKAGES=("${SOUND_SERVER_PACKAGES[@]}" fluidsynth libxcb1-dev libpulse-dev
+    libpipewire-0.3-dev)
 # To take the windows' screenshots under a virtual X server, with the recording
 # opened on a private sound server, and the picture of the handout's page.
 SCREENSHOT_PACKAGES=(xvfb xauth xdotool imagemagick pulseaudio pulseaudio-utils poppler-utils)
@@ -75,10 +76,10 @@ configure_and_build() {
     (cd "$ROOT_DIR" && cmake --preset "$preset" && cmake --build --preset "$preset" -j "$JOBS")
 }
 
-# source_files: every C++ source and header of the project, one per line.
+# source_files: every C and C++ source and header of the project, one per line.
 source_files() {
     find "$ROOT_DIR" -path "$ROOT_DIR/build" -prune -o -path "$ROOT_DIR/.git" -prune -o \
-        -type f \( -name '*.cpp' -o -name '*.h' \) -print | sort
+        -type f \( -name '*.cpp' -o -name '*.c' -o -name '*.h' \) -print | sort
 }
 
 # check_format: fails, naming each file and line, when a source drifts from .clang-format

@@ -189,6 +189,27 @@ public:
         return found;
     }
 
+    // When the first sound from `fromFrame` on that reached the monitor at `start` or
+    // later did; nothing if none comes within timeoutMs. A sound that was on its way
+    // before `start` (the tail of a stream just gone) is passed over.
+    std::optional<Clock::time_point> WaitForSoundSince(Clock::time_point start,
+                                                       std::int64_t fromFrame, int timeoutMs)
+    {
+        const Clock::time_point limit = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now());
+            const std::int64_t heard =
+                WaitForSound(fromFrame, std::max(0, static_cast<int>(left.count())));
+            if (heard < 0)
+                return std::nullopt;
+            const std::optional<Clock::time_point> reached = ReachedMonitor(heard);
+            if (!reached || *reached >= start)
+                return reached;
+            fromFrame = heard + 1;
+        }
+    }
+
     // The last frame from `fromFrame` on that is not silent, or fromFrame - 1.
     std::int64_t LastSound(std::int64_t fromFrame) const
     {

@@ -65,6 +65,8 @@ public:
     void Thaw() { Script({"thaw", dir_.path()}); }
 
     QString Address() const { return "unix:" + dir_.path() + "/pulse/native"; }
+    // The server's private folder, where PipeWire keeps its own socket.
+    QString Folder() const { return dir_.path(); }
 
     // The indexes of the streams playing into the server.
     QStringList Streams() const
