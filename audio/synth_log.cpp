@@ -9,9 +9,21 @@ namespace audio {
 
 namespace {
 
-std::mutex logMutex; // guards the two below
-std::vector<ThreadErrors*> watchers;
-std::string lastError;
+struct LogState
+{
+    std::mutex mutex; // guards the two below
+    std::vector<ThreadErrors*> watchers;
+    std::string lastError;
+};
+
+// Never destroyed: a thread opening or closing a driver is left to run on when the
+// process ends (its sound server may not answer), and may still log or let its
+// ThreadErrors go after the static objects have been destroyed.
+LogState& Log()
+{
+    static LogState* const state = new LogState;
+    return *state;
+}
 
 } // namespace
 
@@ -23,9 +35,10 @@ void KeepSynthError(int, const char* message, void*)
         return;
     }
     const std::thread::id self = std::this_thread::get_id();
-    std::lock_guard lock(logMutex);
-    lastError = message;
-    for (ThreadErrors* watcher : watchers) {
+    LogState& log = Log();
+    std::lock_guard lock(log.mutex);
+    log.lastError = message;
+    for (ThreadErrors* watcher : log.watchers) {
         if (watcher->thread_.load(std::memory_order_acquire) == self) {
             std::lock_guard own(watcher->mutex_);
             watcher->last_ = message;
@@ -46,20 +59,23 @@ void QuietSynthLog()
 
 std::string LastSynthError()
 {
-    std::lock_guard lock(logMutex);
-    return lastError;
+    LogState& log = Log();
+    std::lock_guard lock(log.mutex);
+    return log.lastError;
 }
 
 ThreadErrors::ThreadErrors() : thread_(std::this_thread::get_id())
 {
-    std::lock_guard lock(logMutex);
-    watchers.push_back(this);
+    LogState& log = Log();
+    std::lock_guard lock(log.mutex);
+    log.watchers.push_back(this);
 }
 
 ThreadErrors::~ThreadErrors()
 {
-    std::lock_guard lock(logMutex);
-    watchers.erase(std::remove(watchers.begin(), watchers.end(), this), watchers.end());
+    LogState& log = Log();
+    std::lock_guard lock(log.mutex);
+    std::erase(log.watchers, this);
 }
 
 std::string ThreadErrors::Last() const

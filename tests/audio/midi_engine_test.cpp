@@ -334,6 +334,48 @@ TEST(MidiEngineOutput, AnEngineGoneWhileItsOutputOpensLeavesTheWorkerNothingToTo
     EXPECT_EQ(finished.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
+// The process ends while an output is still opening: the worker, left to run on, goes
+// on after the static objects have been destroyed, and must find none of them gone.
+// Run in a process of its own, started afresh, so that the engine's module is loaded
+// after the exit handler that lets the worker go is set: its objects are destroyed
+// first, as in the program.
+void EndWhileAnOutputOpens()
+{
+    struct Hold
+    {
+        std::promise<void> entered, release, finished;
+        std::shared_future<void> released = release.get_future().share();
+        std::future<void> done = finished.get_future();
+    };
+    static Hold* hold = nullptr;
+    hold = new Hold; // never freed: the worker holds it during the exit
+    std::atexit([] {
+        hold->release.set_value();
+        (void)hold->done.wait_for(std::chrono::seconds(10));
+    });
+    EngineOptions options;
+    options.drivers = {"no-such-driver"};
+    options.onOutputStep = [](OutputStep step) {
+        if (step == OutputStep::Attempted) {
+            hold->entered.set_value();
+            hold->released.wait();
+        } else if (step == OutputStep::Finished) {
+            hold->finished.set_value();
+        }
+    };
+    auto engine = std::make_unique<MidiEngine>(options);
+    engine->OpenOutput();
+    hold->entered.get_future().wait();
+    engine.reset();
+    std::exit(0);
+}
+
+TEST(MidiEngineOutputDeathTest, AProcessEndingWhileAnOutputOpensEndsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(EndWhileAnOutputOpens(), testing::ExitedWithCode(0), "");
+}
+
 // ---- The render path allocates nothing ----
 
 #ifdef TONIVEL_ALLOCATION_HOOKS
