@@ -197,6 +197,7 @@ void TMediaPlayer::Close()
     if (engine_) {
         engine_->Unload();
     }
+    lastClip_ = 0;
     StopWatchingSound();
     markers_.clear();
     ClearMarker();
@@ -216,12 +217,13 @@ void TMediaPlayer::PlayClick()
         StopWatchingSound();
         throw EMCIDeviceError(RecordingErrorMessage(Step::Play, FileName, error));
     }
+    lastClip_ = 0;
     SetState(State::Playing);
     soundWatched_ = true;
     endWatch_->start();
 }
 
-void TMediaPlayer::PlayClip(std::vector<std::uint8_t> midiFileBytes)
+unsigned TMediaPlayer::PlayClip(std::vector<std::uint8_t> midiFileBytes)
 {
     CheckedMidiFile clip;
     try {
@@ -250,6 +252,18 @@ void TMediaPlayer::PlayClip(std::vector<std::uint8_t> midiFileBytes)
     }
     soundWatched_ = true;
     endWatch_->start();
+    lastClip_ = ++clipsPlayed_ == 0 ? ++clipsPlayed_ : clipsPlayed_;
+    return lastClip_;
+}
+
+void TMediaPlayer::StopClip(unsigned clip)
+{
+    if (clip == 0 || clip != lastClip_ || !engine_) {
+        return;
+    }
+    lastClip_ = 0;
+    // The watch on the sound sees the end, as at a clip's own end.
+    engine_->Stop();
 }
 
 void TMediaPlayer::SetState(State state)

@@ -78,8 +78,11 @@ public:
     // Plays a Standard MIDI File made in memory, checked by the strict reader first,
     // through the same engine. Stops a playing recording, leaving it Open and rewound;
     // a Closed player stays Closed; FileName and the open recording stay. Never waits
-    // on the sound server. Throws EMCIDeviceError.
-    void PlayClip(std::vector<std::uint8_t> midiFileBytes);
+    // on the sound server. Throws EMCIDeviceError. Returns the clip's number (never 0).
+    unsigned PlayClip(std::vector<std::uint8_t> midiFileBytes);
+    // Silences the clip PlayClip numbered `clip` if it is what this player sounded last:
+    // a later clip, or a recording played, opened or closed since, is left alone.
+    void StopClip(unsigned clip);
 
     State Mode() const { return state_; }
     QToolButton* PlayButton() const { return playButton_; }
@@ -106,6 +109,10 @@ private:
     int marker_ = -1;                       // the last one reported, or -1
     // A recording or clip has been started whose end has not been seen yet.
     bool soundWatched_ = false;
+    // The number of the clip this player sounded last, or 0 when a recording has been
+    // played, opened or closed since (or none was played).
+    unsigned lastClip_ = 0;
+    unsigned clipsPlayed_ = 0;
     // The first Open's check of the audio output has not come to an end yet.
     bool outputCheck_ = false;
 

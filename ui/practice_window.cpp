@@ -26,6 +26,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -593,18 +594,12 @@ std::vector<std::uint8_t> PracticeWindow::QuestionChordSound() const
 
 void PracticeWindow::Play(std::vector<std::uint8_t> sound)
 {
-    sounded_ = true;
-    main_.MediaPlayer1->PlayClip(std::move(sound));
+    clip_ = main_.MediaPlayer1->PlayClip(std::move(sound));
 }
 
-// What the practice plays is a clip; a recording that plays is the main window's.
+// Only the practice's own sound: a recording, or a chord heard from the main window
+// since, sounds on.
 void PracticeWindow::StopSound()
 {
-    if (!sounded_)
-        return;
-    sounded_ = false;
-    player::TMediaPlayer* player = main_.MediaPlayer1;
-    if (player->Mode() != player::TMediaPlayer::State::Playing)
-        if (const auto engine = player->Engine())
-            engine->Stop();
+    main_.MediaPlayer1->StopClip(std::exchange(clip_, 0));
 }

@@ -81,6 +81,7 @@ private:
     TForm1& main_;
     practice::Session session_;
     QTimer* advance_;
-    // The practice has sounded since the window was last closed.
-    bool sounded_ = false;
+    // The number of the practice's last sound on the main window's player, 0 once
+    // stopped.
+    unsigned clip_ = 0;
 };

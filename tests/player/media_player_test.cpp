@@ -223,6 +223,37 @@ TEST_F(MediaPlayerTest, AClipStopsTheRecordingWhichStaysOpenAndRewound)
     EXPECT_TRUE(WaitUntilOpen());
 }
 
+// StopClip silences only the clip named, and only while it is the player's last sound.
+TEST_F(MediaPlayerTest, StopClipSilencesOnlyThePlayersLastClip)
+{
+    struct Case
+    {
+        const char* since; // what happened after the clip named
+        std::function<void()> then;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"another clip", [this] { Player().PlayClip(ChordClipBytes()); }, false},
+        {"a recording played", [this] { OpenAndPlay("re maior.MID"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.since);
+        Player().FileName = "do maior.MID";
+        Player().Open();
+        const unsigned clip = Player().PlayClip(ChordClipBytes());
+        EXPECT_NE(clip, 0u);
+        ASSERT_GT(Render(*engine_, 0.2).peak, AudibleLevel);
+        c.then();
+        Player().StopClip(clip);
+        EXPECT_EQ(engine_->Playing(), !c.stops);
+        if (!c.stops) {
+            EXPECT_GT(Render(*engine_, 0.3).peak, AudibleLevel);
+        }
+        Player().Close();
+    }
+}
+
 TEST_F(MediaPlayerTest, AClipPlaysOnAClosedPlayerWhichStaysClosed)
 {
     Player().PlayClip(ChordClipBytes());

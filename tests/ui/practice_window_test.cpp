@@ -504,6 +504,27 @@ private slots:
         form_->close();
         QVERIFY(!window->isVisible());
     }
+
+    // A chord heard from the main window after the practice's sound is not the
+    // practice's to stop.
+    void closingLeavesAChordHeardSinceFromTheMainWindow()
+    {
+        TypeKey(QStringLiteral("Fá M"));
+        PracticeWindow* window = OpenPractice();
+        QVERIFY(window);
+        QTest::mouseClick(window->NewQuestionButton, Qt::LeftButton);
+        QTRY_VERIFY(form_->MediaPlayer1->Engine()->Playing());
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        // The key's own chord, in the first column.
+        QMenu* menu = OpenMenu(form_->StringGrid1, MenuBy::RightButton, 0, 0);
+        QVERIFY(menu);
+        QCOMPARE(menu->actions()[0]->text(), QStringLiteral("&Ouvir Fá Maior"));
+        ChooseByKeyboard(menu, 0);
+        QTRY_VERIFY(!form_->StringGrid1->OpenMenu());
+        window->close();
+        QVERIFY2(form_->MediaPlayer1->Engine()->Playing(), "the main window's chord was cut");
+    }
 };
 
 TONIVEL_QTEST_MAIN(PracticeWindowTest)
