@@ -341,7 +341,7 @@ int main(int argc, char** argv)
                 runs);
     std::printf("  %-44s %12s %12s\n", "", servers[0], servers[1]);
     auto cell = [](const std::vector<double>& values) {
-        char text[16] = "—";
+        char text[16] = "-";
         if (!values.empty()) {
             std::snprintf(text, sizeof text, "%.1f", bench::Summarise(values).median);
         }
