@@ -44,7 +44,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -60,6 +59,8 @@ namespace {
 
 using bench::Clock;
 using bench::Milliseconds;
+using bench::PrintRow;
+using bench::PrintTableHeader;
 using bench::Summarise;
 using bench::Summary;
 using bench::WaitFor;
@@ -390,7 +391,7 @@ bool PlayToMonitor(TMediaPlayer& player, const std::vector<std::string>& names, 
                    std::vector<std::unique_ptr<PrivateSoundServer>>& servers,
                    std::vector<ServerFigures>& figures)
 {
-    std::mt19937 random(12345);
+    bench::RandomPause pause;
     std::vector<std::unique_ptr<SinkMonitor>> monitors;
     for (const auto& server : servers) {
         monitors.push_back(server->Monitor());
@@ -417,8 +418,7 @@ bool PlayToMonitor(TMediaPlayer& player, const std::vector<std::string>& names, 
                     WaitFor([&] { return player.Engine()->OutputOpen(); }, 5000);
                     WaitFor([] { return false; }, 300);
                 }
-                // Play falls anywhere in the sink's cycle, as a person's click does.
-                WaitFor([] { return false; }, std::uniform_int_distribution(0, 50)(random));
+                pause.Wait();
                 const std::int64_t from = monitors[s]->Frames();
                 const Clock::time_point start = Clock::now();
                 player.PlayClick();
@@ -587,11 +587,8 @@ void PrintValues(const char* what, const std::vector<double>& values)
     std::printf("\n");
 }
 
-void PrintRow(const char* what, const Summary& s, const char* unit, const char* target)
-{
-    std::printf("  %-46s %9.2f %9.2f %9.2f %4zu  %-3s %s\n", what, s.median, s.min, s.max, s.count,
-                unit, target);
-}
+// The label column of this benchmark's table.
+constexpr int LabelWidth = 46;
 
 bool MeasureServers(TMediaPlayer& player, const std::vector<std::string>& names, int runs,
                     std::vector<ServerFigures>& servers)
@@ -878,51 +875,54 @@ int Report(const char* self, int runs, int fullPlays)
     PrintValues("marker delays", markerDelays);
     PrintValues("first Play: mark to first sample", markToSound);
     std::printf("Audio driver: %s; soundfont: %s\n\n", driver.c_str(), soundfont.c_str());
-    std::printf("  %-46s %9s %9s %9s %4s  %-3s %s\n", "", "median", "min", "max", "n", "",
-                "target");
-    PrintRow("first Open (fresh process, soundfont loaded)", Summarise(firstOpens), "ms",
-             "<= 150 ms");
-    PrintRow("later Open", Summarise(laterOpens), "ms", "<= 2 ms");
-    PrintRow("Play to first non-silent sample rendered", Summarise(playToSound), "ms", "");
-    PrintRow("end of sound to Play enabled", Summarise(endToEnabled), "ms", "<= 100 ms");
-    PrintRow("PlayClip to first sound rendered", Summarise(clipToSound), "ms", "<= 30 ms");
-    PrintRow("marker time to OnMarker (whole recording)", Summarise(markerDelays), "ms",
-             "<= 50 ms");
-    PrintRow("first Play of a process: mark to first sample", Summarise(markToSound), "ms",
-             "0 to 20 ms");
-    PrintRow("first Play of a process: Play to first sample", Summarise(firstPlayToSound), "ms",
+    PrintTableHeader(LabelWidth);
+    PrintRow(LabelWidth, "first Open (fresh process, soundfont loaded)", Summarise(firstOpens),
+             "ms", "<= 150 ms");
+    PrintRow(LabelWidth, "later Open", Summarise(laterOpens), "ms", "<= 2 ms");
+    PrintRow(LabelWidth, "Play to first non-silent sample rendered", Summarise(playToSound), "ms",
              "");
-    PrintRow("idle 10 s: CPU time of the process",
+    PrintRow(LabelWidth, "end of sound to Play enabled", Summarise(endToEnabled), "ms",
+             "<= 100 ms");
+    PrintRow(LabelWidth, "PlayClip to first sound rendered", Summarise(clipToSound), "ms",
+             "<= 30 ms");
+    PrintRow(LabelWidth, "marker time to OnMarker (whole recording)", Summarise(markerDelays), "ms",
+             "<= 50 ms");
+    PrintRow(LabelWidth, "first Play of a process: mark to first sample", Summarise(markToSound),
+             "ms", "0 to 20 ms");
+    PrintRow(LabelWidth, "first Play of a process: Play to first sample",
+             Summarise(firstPlayToSound), "ms", "");
+    PrintRow(LabelWidth, "idle 10 s: CPU time of the process",
              Summary{idleAfter.cpuMs - idleBefore.cpuMs, idleAfter.cpuMs - idleBefore.cpuMs,
                      idleAfter.cpuMs - idleBefore.cpuMs, 1},
              "ms", "0 (the bench's one 10 s timer aside)");
     const double switches = static_cast<double>(idleAfter.switches - idleBefore.switches);
-    PrintRow("idle 10 s: context switches of the process", Summary{switches, switches, switches, 1},
-             "", "");
+    PrintRow(LabelWidth, "idle 10 s: context switches of the process",
+             Summary{switches, switches, switches, 1}, "", "");
     std::printf("  idle: %d threads, audio output %s\n", idleThreads,
                 outputOpenWhenIdle ? "OPEN" : "closed");
-    PrintRow("resident memory after all thirty played",
+    PrintRow(LabelWidth, "resident memory after all thirty played",
              Summary{rssAfterAll, rssAfterAll, rssAfterAll, 1}, "MB", "<= 80 MB");
-    PrintRow("peak resident memory of the run", Summary{peakRss, peakRss, peakRss, 1}, "MB", "");
-    PrintRow("peak memory of a first-open process", Summarise(firstOpenRss), "MB", "");
+    PrintRow(LabelWidth, "peak resident memory of the run", Summary{peakRss, peakRss, peakRss, 1},
+             "MB", "");
+    PrintRow(LabelWidth, "peak memory of a first-open process", Summarise(firstOpenRss), "MB", "");
     std::printf("\nResident memory around the largest recording accepted (%zu bytes, %zu notes "
                 "of a tick):\n",
                 largeSize, (largeSize - 30) / 6 + 1);
     const auto one = [](double value) { return Summary{value, value, value, 1}; };
-    PrintRow("before it (another key's opened and played)", one(large[0]), "MB", "");
-    PrintRow("once it is open", one(large[1]), "MB", "");
-    PrintRow("while it plays", one(large[2]), "MB", "<= 80 MB");
-    PrintRow("once another key's recording replaced it", one(large[3]), "MB",
+    PrintRow(LabelWidth, "before it (another key's opened and played)", one(large[0]), "MB", "");
+    PrintRow(LabelWidth, "once it is open", one(large[1]), "MB", "");
+    PrintRow(LabelWidth, "while it plays", one(large[2]), "MB", "<= 80 MB");
+    PrintRow(LabelWidth, "once another key's recording replaced it", one(large[3]), "MB",
              "within 5 MB of before");
 
     PrintServers(servers);
 
     std::printf("Reference, rendering \"%s\" to a file (fresh process each time):\n",
                 sample.c_str());
-    PrintRow("fluidsynth -ni -F OUT.wav SOUNDFONT FILE", Summarise(cliMs), "ms", "");
-    PrintRow("  its peak memory", Summarise(cliRss), "MB", "");
-    PrintRow("this engine, start and offline render", Summarise(oursMs), "ms", "");
-    PrintRow("  its peak memory", Summarise(oursRss), "MB", "");
+    PrintRow(LabelWidth, "fluidsynth -ni -F OUT.wav SOUNDFONT FILE", Summarise(cliMs), "ms", "");
+    PrintRow(LabelWidth, "  its peak memory", Summarise(cliRss), "MB", "");
+    PrintRow(LabelWidth, "this engine, start and offline render", Summarise(oursMs), "ms", "");
+    PrintRow(LabelWidth, "  its peak memory", Summarise(oursRss), "MB", "");
     return 0;
 }
 

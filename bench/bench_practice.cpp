@@ -29,15 +29,14 @@ namespace {
 
 using bench::Clock;
 using bench::Milliseconds;
+using bench::PrintRow;
+using bench::PrintTableHeader;
 using bench::Summarise;
 using bench::Summary;
 using bench::WaitFor;
 
-void PrintRow(const char* what, const Summary& s, const char* unit, const char* target)
-{
-    std::printf("  %-60s %9.2f %9.2f %9.2f %4zu  %-3s %s\n", what, s.median, s.min, s.max, s.count,
-                unit, target);
-}
+// The label column of this benchmark's table.
+constexpr int LabelWidth = 60;
 
 void Pause(int ms)
 {
@@ -153,25 +152,25 @@ int Report(int runs)
         answerShown.push_back(Milliseconds(std::max(*result.paintedAt, *row.paintedAt) - start));
     }
 
-    std::printf("  %-60s %9s %9s %9s %4s  %-3s %s\n", "", "median", "min", "max", "n", "",
-                "target");
-    PrintRow("\"Repetir acorde\" to first sound rendered, output open", Summarise(repeatWarm), "ms",
-             "<= 30 ms");
-    PrintRow("\"Repetir acorde\" to first sound rendered, output closed", Summarise(repeatCold),
-             "ms", "");
-    PrintRow("\"Nova pergunta\" to the cadence's first sound, output open", Summarise(questionWarm),
-             "ms", "<= 30 ms");
-    PrintRow("\"Nova pergunta\" to the cadence's first sound, output closed",
+    PrintTableHeader(LabelWidth);
+    PrintRow(LabelWidth, "\"Repetir acorde\" to first sound rendered, output open",
+             Summarise(repeatWarm), "ms", "<= 30 ms");
+    PrintRow(LabelWidth, "\"Repetir acorde\" to first sound rendered, output closed",
+             Summarise(repeatCold), "ms", "");
+    PrintRow(LabelWidth, "\"Nova pergunta\" to the cadence's first sound, output open",
+             Summarise(questionWarm), "ms", "<= 30 ms");
+    PrintRow(LabelWidth, "\"Nova pergunta\" to the cadence's first sound, output closed",
              Summarise(questionCold), "ms", "");
-    PrintRow("answer click to its handler's end", Summarise(answerHandled), "ms", "");
-    PrintRow("answer click to result line and chord row painted", Summarise(answerShown), "ms",
-             "<= 16 ms");
-    PrintRow("main window built (start-up)", Summary{createMs, createMs, createMs, 1}, "ms", "");
+    PrintRow(LabelWidth, "answer click to its handler's end", Summarise(answerHandled), "ms", "");
+    PrintRow(LabelWidth, "answer click to result line and chord row painted",
+             Summarise(answerShown), "ms", "<= 16 ms");
+    PrintRow(LabelWidth, "main window built (start-up)", Summary{createMs, createMs, createMs, 1},
+             "ms", "");
     std::printf("  start-up: practice window %s, %lld objects in the main window, %lld top-level "
                 "windows (%lld once the practice is open)\n",
                 practiceAtStart ? "BUILT" : "not built", static_cast<long long>(objectsAtStart),
                 static_cast<long long>(windowsAtStart), static_cast<long long>(windowsAfter));
-    PrintRow("first \"Treino de ouvido\": practice window built and shown",
+    PrintRow(LabelWidth, "first \"Treino de ouvido\": practice window built and shown",
              Summary{openMs, openMs, openMs, 1}, "ms", "");
     Application->Finalize();
     return 0;

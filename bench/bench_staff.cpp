@@ -32,13 +32,13 @@ namespace {
 
 using bench::Milliseconds;
 using bench::Summarise;
-using bench::Summary;
+
+// The label column of this benchmark's table.
+constexpr int LabelWidth = 52;
 
 void Row(const char* what, const std::vector<double>& values, const char* target)
 {
-    const Summary s = Summarise(values);
-    std::printf("  %-52s %8.2f %8.2f %8.2f %4zu  ms  %s\n", what, s.median, s.min, s.max,
-                values.size(), target);
+    bench::PrintRow(LabelWidth, what, Summarise(values), "ms", target);
 }
 
 // The key chosen as the key list chooses it, the row filled, the listeners told.
@@ -124,7 +124,7 @@ int Report(const char* self, int runs)
     }
     Application->Finalize();
 
-    std::printf("  %-52s %8s %8s %8s %4s\n", "", "median", "min", "max", "n");
+    bench::PrintTableHeader(LabelWidth);
     Row("staff window first show, font load included (fresh)", firstShows, "<= 100 ms");
     Row("redraw after a key change (layout and paint)", redraws, "<= 8 ms");
     Row("PDF export of one key, recordings attached", exports, "<= 300 ms");

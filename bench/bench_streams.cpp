@@ -24,7 +24,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -40,6 +39,23 @@ constexpr int Rate = 44100;
 float SquareWave(unsigned long frame)
 {
     return (frame / 50) % 2 ? 0.5f : -0.5f;
+}
+
+// Moments are kept as nanoseconds of the monotonic clock (the C side's CLOCK_MONOTONIC),
+// 0 for none yet.
+long long NowNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+std::optional<Clock::time_point> Moment(long long nanoseconds)
+{
+    if (nanoseconds == 0) {
+        return std::nullopt;
+    }
+    return Clock::time_point(
+        std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(nanoseconds)));
 }
 
 // A stream of the PulseAudio protocol on its own threaded main loop, as an asynchronous
@@ -91,8 +107,8 @@ public:
     {
         Loud(loud);
         pa_threaded_mainloop_lock(loop_);
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, Rate, 2};
-        stream_ = pa_stream_new(context_, "bare stream", &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, Rate, 2};
+        stream_ = pa_stream_new(context_, "bare stream", &format, nullptr);
         pa_stream_set_write_callback(stream_, &BarePulseStream::Write, this);
         constexpr auto ServerChoice = static_cast<std::uint32_t>(-1);
         constexpr std::uint32_t FrameBytes = 2 * sizeof(float);
@@ -115,11 +131,7 @@ public:
     }
 
     // When the first loud block since the last switch was made.
-    std::optional<Clock::time_point> FirstLoud() const
-    {
-        const long long at = firstLoud_.load();
-        return at == 0 ? std::nullopt : std::optional(Clock::time_point(Clock::duration(at)));
-    }
+    std::optional<Clock::time_point> FirstLoud() const { return Moment(firstLoud_.load()); }
 
     void DropStream()
     {
@@ -143,7 +155,7 @@ private:
         }
         const bool loud = self->loud_.load();
         if (loud && self->firstLoud_.load() == 0) {
-            self->firstLoud_.store(Clock::now().time_since_epoch().count());
+            self->firstLoud_.store(NowNanoseconds());
         }
         auto* samples = static_cast<float*>(target);
         for (size_t i = 0; i < bytes / (2 * sizeof(float)); ++i) {
@@ -178,14 +190,14 @@ struct Way
     std::function<void()> finish;
 };
 
-bool Measure(SinkMonitor& monitor, Way way, int runs, std::mt19937& random, Figures& figures)
+bool Measure(SinkMonitor& monitor, Way way, int runs, bench::RandomPause& pause, Figures& figures)
 {
     // The first start wakes the sink and is not counted.
     for (int i = -1; i < runs; ++i) {
         if (!monitor.WaitQuiet(300, 10000) || !way.prepare()) {
             return false;
         }
-        bench::WaitFor([] { return false; }, std::uniform_int_distribution(0, 50)(random));
+        pause.Wait();
         const std::int64_t from = monitor.Frames();
         const Clock::time_point start = Clock::now();
         way.start();
@@ -233,12 +245,6 @@ Way PulseWarm(std::unique_ptr<BarePulseStream>& stream, int bufferFrames, int re
             [&stream] { stream.reset(); }};
 }
 
-std::optional<Clock::time_point> FirstLoud(bare_pipewire* pipewire)
-{
-    const long long at = bare_pipewire_first_loud(pipewire);
-    return at == 0 ? std::nullopt : std::optional(Clock::time_point(std::chrono::nanoseconds(at)));
-}
-
 constexpr int PipeWireLatency = 256;
 
 Way PipeWireCold(bare_pipewire*& pipewire, const std::string& socket)
@@ -250,7 +256,9 @@ Way PipeWireCold(bare_pipewire*& pipewire, const std::string& socket)
                     bare_pipewire_stream(pipewire, PipeWireLatency, Rate, 1);
                 }
             },
-            [&pipewire] { return pipewire ? FirstLoud(pipewire) : std::nullopt; },
+            [&pipewire] {
+                return pipewire ? Moment(bare_pipewire_first_loud(pipewire)) : std::nullopt;
+            },
             [&pipewire] {
                 if (pipewire != nullptr) {
                     bare_pipewire_close(pipewire);
@@ -271,7 +279,7 @@ Way PipeWireWarm(bare_pipewire*& pipewire, const std::string& socket)
                 return true;
             },
             [&pipewire] { bare_pipewire_loud(pipewire, 1); },
-            [&pipewire] { return FirstLoud(pipewire); },
+            [&pipewire] { return Moment(bare_pipewire_first_loud(pipewire)); },
             [&pipewire] {
                 bare_pipewire_close(pipewire);
                 pipewire = nullptr;
@@ -284,7 +292,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 15;
-    std::mt19937 random(12345);
+    bench::RandomPause pause;
 
     struct Row
     {
@@ -329,8 +337,7 @@ int main(int argc, char** argv)
             }
             std::unique_ptr<BarePulseStream> pulse;
             bare_pipewire* pipewire = nullptr;
-            if (!Measure(*monitor, row.way(pulse, pipewire, socket), runs, random,
-                         row.figures[s])) {
+            if (!Measure(*monitor, row.way(pulse, pipewire, socket), runs, pause, row.figures[s])) {
                 std::fprintf(stderr, "%s: nothing heard on %s\n", row.label, servers[s]);
                 return 1;
             }
