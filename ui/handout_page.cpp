@@ -171,8 +171,18 @@ QByteArray HandoutPdf(const notation::Handout& handout,
                      handout);
         painter.end();
     }
-    const std::string attached = pdf::AttachFiles(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), attachments);
+    std::string attached;
+    try {
+        attached = pdf::AttachFiles(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+            attachments);
+    } catch (const pdf::PdfError& error) {
+        // The reason is the PDF syntax's, in English: only a detail for a bug report.
+        throw std::runtime_error(
+            "Não foi possível anexar as gravações ao PDF: o documento composto não tem a "
+            "forma que os anexos pedem. (Detalhe: " +
+            std::string(error.what()) + ".)");
+    }
     return QByteArray(attached.data(), static_cast<qsizetype>(attached.size()));
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/application.h"
 #include "controls/text.h"
+#include "files/file_save.h"
 #include "harmony/chord_tones.h"
 #include "harmony/harmonic_field.h"
 #include "harmony/notes.h"
@@ -18,12 +19,12 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -144,12 +145,9 @@ void TStaffWindow::WritePdf(const QString& path)
 {
     const notation::Handout handout = notation::CurrentKeyHandout();
     const QByteArray bytes = ui::HandoutPdf(handout, ui::KeyRecordingAttachments(handout));
-    // Written beside the target and renamed over it: a failure leaves no half file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("Não foi possível salvar o PDF em “" +
-                                 QDir::toNativeSeparators(path).toStdString() +
-                                 "”: " + file.errorString().toStdString() + ".");
+    files::SaveWhole(std::filesystem::path(QDir::toNativeSeparators(path).toStdString()),
+                     std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                     "o PDF");
 }
 
 void TStaffWindow::Print()
