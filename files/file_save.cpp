@@ -26,9 +26,12 @@ std::string SystemText(int error)
     return ::strerror_r(error, buffer, sizeof buffer);
 }
 
-[[noreturn]] void Fail(std::string_view what, const std::filesystem::path& path, int error)
+[[noreturn]] void Fail(std::string_view what, const std::filesystem::path& path, int error,
+                       bool replacing = false)
 {
-    throw FileError(FaultOf(error), SaveFailure(what, path, error));
+    throw FileError(FaultOf(error),
+                    SaveFailure(what, path, error) +
+                        (replacing ? " O arquivo que já estava ali continua como era." : ""));
 }
 
 // Closes a descriptor and removes the file it was opened on, unless kept.
@@ -70,7 +73,7 @@ private:
 // A new file of a name of its own in folder, opened for writing: short, so that it
 // fits beside a target whose name is as long as a name may be.
 NewFile CreateBeside(const std::filesystem::path& folder, std::string_view what,
-                     const std::filesystem::path& target)
+                     const std::filesystem::path& target, bool replacing)
 {
     std::random_device seed;
     std::mt19937 random(seed());
@@ -81,9 +84,9 @@ NewFile CreateBeside(const std::filesystem::path& folder, std::string_view what,
         if (descriptor >= 0)
             return NewFile(descriptor, name);
         if (errno != EEXIST)
-            Fail(what, target, errno);
+            Fail(what, target, errno, replacing);
     }
-    Fail(what, target, EEXIST);
+    Fail(what, target, EEXIST, replacing);
 }
 
 } // namespace
@@ -186,7 +189,7 @@ void SaveWhole(const std::filesystem::path& path, std::string_view bytes, std::s
 
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    NewFile file = CreateBeside(folder, what, path);
+    NewFile file = CreateBeside(folder, what, path, replacing);
     if (replacing) {
         // Best effort: the replacement keeps the old file's permissions and owner.
         (void)::fchmod(file.Descriptor(), status.st_mode & 07777);
@@ -198,17 +201,17 @@ void SaveWhole(const std::filesystem::path& path, std::string_view bytes, std::s
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            Fail(what, path, errno);
+            Fail(what, path, errno, replacing);
         }
         written += static_cast<std::size_t>(count);
     }
     // Space a file system gives out only when its blocks reach the disk fails here.
     if (::fsync(file.Descriptor()) != 0)
-        Fail(what, path, errno);
+        Fail(what, path, errno, replacing);
     if (const int error = file.Close())
-        Fail(what, path, error);
+        Fail(what, path, error, replacing);
     if (::rename(file.Path().c_str(), target.c_str()) != 0)
-        Fail(what, path, errno);
+        Fail(what, path, errno, replacing);
     file.Keep();
     // The rename itself reaches the disk with the folder's entry.
     const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -21,7 +21,8 @@ enum class FileFault
 // Why a file could not be written. what() is the whole Portuguese message, naming the
 // file and the cause in words of our own ("disco cheio", "pasta somente para leitura",
 // "sem permissão", "não é um arquivo comum"), with the system's own text, in whatever
-// language the process runs in, only as a short detail at its end.
+// language the process runs in, only as a short detail; when a file was there, that it
+// is still as it was.
 class FileError : public std::runtime_error
 {
 public:

@@ -1,10 +1,11 @@
 # Shared by the set-up scripts: the Debian packages the project needs and
 # a way to install only those that are missing.
 
-# To build and run the program.
+# To build and run the program (the CUPS library's headers for asking the print
+# service its printers off the window's thread).
 BUILD_PACKAGES=(
     g++ cmake make pkg-config
-    qt6-base-dev libgtest-dev
+    qt6-base-dev libgtest-dev libcups2-dev
     libfluidsynth-dev fluid-soundfont-gm
     fonts-liberation2 qt6-translations-l10n
 )

@@ -172,7 +172,8 @@ TEST_F(SaveWholeTest, AFullDiskLeavesTheEarlierFileWhole)
     SaveWhole(path, earlier, "o PDF");
     // The 40000 new bytes do not fit beside the 21000 of the earlier file, in 48 KB.
     ExpectFailure(path, FileFault::DiskFull,
-                  {"disco cheio", "(Detalhe do sistema: No space left on device.)"});
+                  {"disco cheio", "(Detalhe do sistema: No space left on device.)",
+                   "O arquivo que já estava ali continua como era."});
     EXPECT_TRUE(Read(path) == earlier) << "the earlier file changed";
     EXPECT_EQ(Entries(mount), std::vector<std::string>{"folha.pdf"});
     // Nor is a first file left half written.
