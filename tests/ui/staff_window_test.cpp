@@ -139,6 +139,19 @@ private:
             popup->close();
     }
 
+    // Exports the handout to path through the save dialog, as a user names the file.
+    void ExportTo(TStaffWindow* window, const QString& path)
+    {
+        bool accepted = false;
+        AnswerDialog<QFileDialog>([&](QFileDialog* dialog) {
+            dialog->selectFile(path);
+            accepted = true;
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QTest::mouseClick(window->ExportButton, Qt::LeftButton);
+        QTRY_VERIFY(accepted);
+    }
+
     const notation::StaffInput& Shown() const { return form_->StaffWindow()->Staff->Input(); }
 
     std::vector<bool> Current() const
@@ -378,6 +391,10 @@ private slots:
                 for (const std::string& part : SeventhChord(re, item, altered))
                     QVERIFY2(text.contains(QString::fromStdString(part)), part.c_str());
 
+        QVERIFY2(text.simplified().contains(QStringLiteral(
+                     "As gravações de Ré Maior vão anexadas a este PDF: “re maior.MID” e “re "
+                     "dom.MID”.")),
+                 qPrintable(text));
         QCOMPARE(Run(QStringLiteral("pdfdetach"), {QStringLiteral("-list"), path}),
                  QStringLiteral("2 embedded files\n1: re dom.MID\n2: re maior.MID\n"));
         QVERIFY(Run(QStringLiteral("pdfdetach"),
@@ -389,6 +406,116 @@ private slots:
             QVERIFY(attached.open(QIODevice::ReadOnly) && recording.open(QIODevice::ReadOnly));
             QCOMPARE(attached.readAll(), recording.readAll());
         }
+    }
+
+    // In place of a recording: a pipe (which no one ever writes to), a file of 300 MB
+    // and 5 KB that are not MIDI. Each is left out, saying why, and the rest is
+    // exported; with both recordings missing, the handout goes without attachments.
+    void exportsWithOddFilesInPlaceOfTheRecordings()
+    {
+        TStaffWindow* window = OpenStaff();
+        ChooseKey(QStringLiteral("Ré"));
+        QTemporaryDir folder;
+        QVERIFY(QFile::copy(QStringLiteral("re maior.MID"), folder.filePath("re maior.MID")));
+        QVERIFY(QDir::setCurrent(folder.path()));
+        const QString odd = folder.filePath(QStringLiteral("re dom.MID"));
+        struct Case
+        {
+            const char* name;
+            std::function<bool()> make;
+            QString reason;
+        };
+        const std::vector<Case> cases{
+            {"a pipe", [&] { return ::mkfifo(QFile::encodeName(odd).constData(), 0600) == 0; },
+             QStringLiteral("não é um arquivo comum")},
+            {"300 MB",
+             [&] {
+                 QFile file(odd);
+                 return file.open(QIODevice::WriteOnly) && file.resize(300 * 1024 * 1024);
+             },
+             QStringLiteral("o arquivo é grande demais (300,0 MB; o limite é 1 MB)")},
+            {"not MIDI",
+             [&] {
+                 QFile file(odd);
+                 QByteArray bytes;
+                 for (int i = 0; i < 5 * 1024; ++i)
+                     bytes += static_cast<char>((i * 37 + 11) % 251);
+                 return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+             },
+             QStringLiteral("não é um arquivo MIDI (falta o cabeçalho MThd)")},
+        };
+        std::size_t boxes = 0;
+        for (const Case& oddCase : cases) {
+            QFile::remove(odd);
+            QVERIFY2(oddCase.make(), oddCase.name);
+            const QString path = folder.filePath(QStringLiteral("folha.pdf"));
+            QFile::remove(path);
+            ExportTo(window, path);
+            ++boxes;
+            QTRY_COMPARE(errors_->Boxes().size(), boxes);
+            const ShownBox& box = errors_->Boxes().back();
+            QCOMPARE(box.icon, QMessageBox::Warning);
+            QCOMPARE(box.text, QStringLiteral("O PDF foi salvo em “%1” sem uma das gravações "
+                                              "(“re dom.MID”: %2). A última linha da folha diz o "
+                                              "mesmo.")
+                                   .arg(path, oddCase.reason));
+            QCOMPARE(Run(QStringLiteral("pdfdetach"), {QStringLiteral("-list"), path}),
+                     QStringLiteral("1 embedded files\n1: re maior.MID\n"));
+            const QString text = PageText(path);
+            QVERIFY2(text.contains(QStringLiteral("A gravação “re maior.MID” vai anexada a este "
+                                                  "PDF; a gravação “re dom.MID” não vai: %1.")
+                                       .arg(oddCase.reason)),
+                     qPrintable(text));
+        }
+
+        QFile::remove(odd);
+        QFile::remove(folder.filePath("re maior.MID"));
+        const QString path = folder.filePath(QStringLiteral("sem gravações.pdf"));
+        ExportTo(window, path);
+        ++boxes;
+        QTRY_COMPARE(errors_->Boxes().size(), boxes);
+        QCOMPARE(errors_->Boxes().back().text,
+                 QStringLiteral("O PDF foi salvo em “%1” sem as gravações (“re maior.MID”: o "
+                                "arquivo não existe; “re dom.MID”: o arquivo não existe). A "
+                                "última linha da folha diz o mesmo.")
+                     .arg(path));
+        QCOMPARE(Run(QStringLiteral("pdfdetach"), {QStringLiteral("-list"), path}),
+                 QStringLiteral("0 embedded files\n"));
+        const QString text = PageText(path);
+        QVERIFY2(text.contains(QStringLiteral("As gravações de Ré Maior não vão anexadas a este "
+                                              "PDF. “re maior.MID”: o arquivo não existe; “re "
+                                              "dom.MID”: o arquivo não existe.")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Campo harmônico de Ré Maior - 2 Sustenidos")));
+        expectedErrors_ = boxes;
+    }
+
+    // A device node where the PDF should go is refused, after "Sim" to the overwrite
+    // question, and stays what it was.
+    void theExportRefusesADeviceNode()
+    {
+        TStaffWindow* window = OpenStaff();
+        ChooseKey(QStringLiteral("Lá"));
+        QTemporaryDir folder;
+        const QString node = folder.filePath(QStringLiteral("NOME.pdf"));
+        if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0600, ::makedev(1, 7)) != 0)
+            QSKIP("no device node can be made here (not root)");
+        errors_->AnswerYes(true);
+        ExportTo(window, node);
+        QTRY_COMPARE(errors_->Boxes().size(), std::size_t(2));
+        errors_->AnswerYes(false);
+        expectedErrors_ = 2;
+        QCOMPARE(errors_->Boxes()[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(errors_->Boxes()[1].text,
+                 QStringLiteral("Não foi possível salvar o PDF em “%1”: já existe ali algo que "
+                                "não é um arquivo comum (é um dispositivo), e isso não é "
+                                "substituído.")
+                     .arg(node));
+        QVERIFY(std::filesystem::is_character_file(node.toStdString()));
+        QCOMPARE(
+            QDir(folder.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("NOME.pdf")});
     }
 
     void aFailedWriteShowsTheErrorBoxAndTheWindowGoesOn()
