@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <random>
 #include <string>
@@ -358,7 +359,15 @@ void PracticeWindow::NewQuestion()
     if (RandomKeyBox->isChecked()) {
         // Chosen in the key list as the student would: the field shows the question's key.
         main_.ComboBox1->SetItemIndex(session_.DrawKeyPosition());
-        Application->Dispatch([this] { main_.ComboBox1Change(); });
+        Application->Dispatch([this] {
+            try {
+                main_.ComboBox1Change();
+            } catch (const std::exception&) {
+                // The box is shown the first time the key is drawn, not at every draw.
+                if (recordingFaultsTold_.insert(harmony::KeyIndex).second)
+                    throw;
+            }
+        });
     }
     if (!harmony::KeyChosen()) {
         ShowResult(ToQString(practice::NoKeyText));

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <vector>
 
 class TForm1;
@@ -84,4 +85,7 @@ private:
     // The number of the practice's last sound on the main window's player, 0 once
     // stopped.
     unsigned clip_ = 0;
+    // The keys drawn whose recording could not be opened, told once: the practice itself
+    // needs no recording.
+    std::set<std::int32_t> recordingFaultsTold_;
 };
