@@ -6,6 +6,7 @@
 
 #include "support/hung_print_service.h"
 #include "support/main_form_driver.h"
+#include "support/private_print_service.h"
 
 #include "notation/smufl.h"
 #include "printing/printer_lookup.h"
@@ -597,6 +598,7 @@ private slots:
                 QCOMPARE(Names(Shown()), RowNames(re, false));
 
                 QTRY_VERIFY_WITH_TIMEOUT(opened, 30000);
+                qInfo("the dialog opened after %lld ms", static_cast<long long>(clock.elapsed()));
                 QVERIFY2(clock.elapsed() >= window->PrintServiceWait.count(),
                          "the dialog did not wait for the service");
                 QVERIFY(service.Connections() > 0);
@@ -615,6 +617,50 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!printing::PrinterLookup::Pending(), 20000);
         }
         expectedErrors_ = 2;
+    }
+
+    // A print service that answers, Debian's own started privately with one printer:
+    // the dialog opens at once with that printer, and the page goes to it as a job.
+    void printsThroughAWorkingPrintService()
+    {
+        PrivatePrintService service;
+        if (!service.Ready())
+            QSKIP("Debian's cups could not be started here (package cups-daemon)");
+        qputenv("CUPS_SERVER", QFile::encodeName(service.Address()));
+        // This thread's choice of service taken again from the environment.
+        {
+            const printing::WithoutPrintService reset;
+        }
+        TStaffWindow* window = OpenStaff();
+        ChooseKey(QStringLiteral("Si b"));
+        QStringList offered;
+        QString chosen;
+        bool accepted = false;
+        AnswerDialog<QPrintDialog>([&](QPrintDialog* dialog) {
+            offered = ListItems(dialog);
+            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+            QVERIFY(printers);
+            chosen = printers->currentText();
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QVERIFY(buttons && buttons->button(QDialogButtonBox::Ok));
+            accepted = true;
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(window->PrintButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(accepted, 20000);
+        qInfo("the dialog opened after %lld ms", static_cast<long long>(clock.elapsed()));
+        QVERIFY2(clock.elapsed() < window->PrintServiceWait.count(),
+                 "the dialog waited as for a service that does not answer");
+        QCOMPARE(chosen, QString::fromUtf8(PrivatePrintService::Printer));
+        QVERIFY2(offered.filter(QStringLiteral("PDF")).size() == 1, qPrintable(offered.join('|')));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            service.CompletedJobs().startsWith(QStringLiteral("Tonivel-Teste-1 ")), 20000);
+        qunsetenv("CUPS_SERVER");
+        {
+            const printing::WithoutPrintService reset;
+        }
     }
 
     // Run in a process of its own by the test below: closes the windows while the
@@ -662,7 +708,8 @@ private slots:
         QVERIFY(child.waitForFinished(15000));
         QVERIFY2(clock.elapsed() < 15000, "the program did not end after its windows closed");
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
+        output += child.readAllStandardOutput();
+        QVERIFY2(child.exitCode() == 0, (output + child.readAllStandardError()).constData());
         QVERIFY(service.Connections() > 0);
     }
 
