@@ -199,7 +199,8 @@ void TStaffWindow::CheckPrintService()
     lookup_.reset();
     PrintStatus->clear();
     PrintButton->setEnabled(harmony::KeyChosen());
-    if (harmony::KeyChosen())
+    // A window closed while the service was asked wants no dialog any more.
+    if (harmony::KeyChosen() && isVisible())
         OpenPrintDialog(answered);
 }
 
