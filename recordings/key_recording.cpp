@@ -38,19 +38,6 @@ constexpr int BrokenVelocity = 84;
 constexpr int ChordVelocity = 76;
 constexpr int BassVelocity = 72;
 
-// Secondary dominants and their chords, by grid column.
-struct Resolution
-{
-    int dominantColumn;
-    int targetColumn;
-};
-constexpr std::array<Resolution, 4> Resolutions{{
-    {0, 5}, // V / IV to IV
-    {2, 7}, // V / V to V
-    {4, 9}, // V / vi to vi
-    {9, 2}, // V / ii to ii
-}};
-
 const harmony::HarmonicColumn& ColumnAt(int column)
 {
     for (const auto& entry : harmony::HarmonicColumns)
@@ -143,18 +130,10 @@ std::vector<VoicedChord> RowChords(std::int32_t keyIndex, harmony::HarmonicView 
     return chords;
 }
 
-int ResolutionColumn(int dominantColumn)
-{
-    for (const Resolution& resolution : Resolutions)
-        if (resolution.dominantColumn == dominantColumn)
-            return resolution.targetColumn;
-    return -1;
-}
-
 std::vector<VoicedChord> DominantResolutions(std::int32_t keyIndex)
 {
     std::vector<VoicedChord> chords;
-    for (const Resolution& resolution : Resolutions) {
+    for (const harmony::SecondaryResolution& resolution : harmony::SecondaryResolutions) {
         chords.push_back(VoiceColumn(keyIndex, ColumnAt(resolution.dominantColumn),
                                      harmony::HarmonicView::SecondaryDominants));
         chords.push_back(VoiceColumn(keyIndex, ColumnAt(resolution.targetColumn),

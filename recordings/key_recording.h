@@ -33,10 +33,6 @@ std::vector<VoicedChord> RowChords(std::int32_t keyIndex, harmony::HarmonicView 
 // in the diatonic row: V / IV to IV, V / V to V, V / vi to vi, V / ii to ii.
 std::vector<VoicedChord> DominantResolutions(std::int32_t keyIndex);
 
-// The diatonic row's column that the secondary dominant in a column of the other view
-// resolves to (0 to 5, 2 to 7, 4 to 9, 9 to 2); -1 for a column that holds none.
-int ResolutionColumn(int dominantColumn);
-
 // The recording of a key (2 to 16) in a view, as the bytes of a Standard MIDI File:
 // every chord of the row first broken (root, third, fifth) and then held, over its root
 // an octave below; in the secondary-dominant view followed by the resolutions. Piano,
