@@ -43,6 +43,8 @@ harmony::ChordTones AnswerChord(std::int32_t keyIndex, const Answer& answer)
 {
     if (answer.place == ChordPlace::SeventhChord)
         return harmony::SeventhChordOf(keyIndex, answer.index, answer.altered);
+    if (answer.place == ChordPlace::DominantSeventh)
+        return harmony::DominantSeventhOf(keyIndex);
     const auto chord =
         harmony::HarmonicChord(keyIndex, answer.index,
                                answer.altered ? harmony::HarmonicView::SecondaryDominants

@@ -17,7 +17,6 @@ namespace recordings {
 namespace {
 
 constexpr int TicksPerQuarter = 480;
-constexpr std::uint32_t Tempo = 500000; // 120 bpm
 constexpr int Channel = 0;
 
 // One row chord takes three beats: root, third and fifth an eighth each, then the
@@ -58,9 +57,10 @@ void HeldKeys(midi::MidiTrackWriter& track, std::span<const int> keys, std::uint
 class PianoFile
 {
 public:
-    PianoFile() : file_(TicksPerQuarter)
+    explicit PianoFile(std::uint32_t beatMicroseconds = RecordingBeatMicroseconds)
+        : file_(TicksPerQuarter)
     {
-        file_.AddTrack().Tempo(0, Tempo);
+        file_.AddTrack().Tempo(0, beatMicroseconds);
         piano_ = &file_.AddTrack();
         piano_->ProgramChange(0, Channel, midi::smf::AcousticGrandPiano);
     }
@@ -89,6 +89,15 @@ void HeldOverBass(midi::MidiTrackWriter& track, std::span<const int> keys, std::
     const std::uint32_t end = start + length - Gap;
     track.Note(start, end, Channel, keys.front() - 12, BassVelocity);
     HeldKeys(track, keys, start, end);
+}
+
+// Keys from the bass up, held together, the bass a little softer as in every chord.
+void HeldVoices(midi::MidiTrackWriter& track, std::span<const int> keys, std::uint32_t start,
+                std::uint32_t length)
+{
+    const std::uint32_t end = start + length - Gap;
+    track.Note(start, end, Channel, keys.front(), BassVelocity);
+    HeldKeys(track, keys.subspan(1), start, end);
 }
 
 void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
@@ -191,18 +200,34 @@ std::vector<std::uint8_t> ComposeChordClip(const std::vector<int>& notePositions
     return file.Bytes();
 }
 
-std::vector<std::uint8_t> ComposeHeldChords(const std::vector<HeldChord>& steps)
+std::vector<std::uint8_t> ComposeHeldChords(const std::vector<HeldChord>& steps,
+                                            std::uint32_t beatMicroseconds)
 {
-    PianoFile file;
+    std::vector<VoicedStep> voiced;
+    for (const HeldChord& step : steps) {
+        std::vector<int> keys;
+        if (!step.notePositions.empty()) {
+            keys = VoiceTones(step.notePositions);
+            keys.insert(keys.begin(), BassKey(keys.front()));
+        }
+        voiced.push_back({std::move(keys), step.beats});
+    }
+    return ComposeVoicedSteps(voiced, beatMicroseconds);
+}
+
+std::vector<std::uint8_t> ComposeVoicedSteps(const std::vector<VoicedStep>& steps,
+                                             std::uint32_t beatMicroseconds)
+{
+    PianoFile file(beatMicroseconds);
     midi::MidiTrackWriter& piano = file.Piano();
 
     std::uint32_t tick = 0;
-    for (const HeldChord& step : steps) {
+    for (const VoicedStep& step : steps) {
         if (step.beats == 0)
             throw std::invalid_argument("ComposeHeldChords: a step of no beats");
         const std::uint32_t length = step.beats * TicksPerQuarter;
-        if (!step.notePositions.empty())
-            HeldOverBass(piano, VoiceTones(step.notePositions), tick, length);
+        if (!step.keys.empty())
+            HeldVoices(piano, step.keys, tick, length);
         tick += length;
     }
     return file.Bytes();

@@ -47,20 +47,36 @@ std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::Ha
 std::vector<std::uint8_t> ComposeChordClip(const std::vector<int>& notePositions);
 
 // One step of a sequence of held chords: a chord given by its tones' NoteNames
-// positions, root first, or a rest when it has none, lasting a number of beats
-// (half a second each).
+// positions, root first, or a rest when it has none, lasting a number of beats.
 struct HeldChord
 {
     std::vector<int> notePositions;
     std::uint32_t beats;
 };
 
+// The same with the chord's keys given, from the bass up; a rest when it has none.
+struct VoicedStep
+{
+    std::vector<int> keys;
+    std::uint32_t beats;
+};
+
+// The recordings' tempo, 120 bpm: half a second a beat.
+inline constexpr std::uint32_t RecordingBeatMicroseconds = 500000;
+
 // Chords one after the other as the bytes of a Standard MIDI File: each held whole
 // over its root an octave below, voiced by VoiceTones, and released a little before
 // the next so that each attack is clear, as the recordings play their resolutions;
-// piano at 120 bpm. A step of no beats throws std::invalid_argument; the file ends
-// with the last chord's release.
-std::vector<std::uint8_t> ComposeHeldChords(const std::vector<HeldChord>& steps);
+// piano at a tempo given as the length of a beat (120 bpm unless said). A step of no
+// beats throws std::invalid_argument; the file ends with the last chord's release.
+std::vector<std::uint8_t>
+ComposeHeldChords(const std::vector<HeldChord>& steps,
+                  std::uint32_t beatMicroseconds = RecordingBeatMicroseconds);
+
+// The same, each chord sounding exactly its keys.
+std::vector<std::uint8_t>
+ComposeVoicedSteps(const std::vector<VoicedStep>& steps,
+                   std::uint32_t beatMicroseconds = RecordingBeatMicroseconds);
 
 // Writes the thirty recordings, named as the program opens them, into folder (created
 // if missing) and returns their paths; fills NoteNames for their chord names. Each is checked by
