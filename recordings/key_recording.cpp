@@ -37,14 +37,6 @@ constexpr int BrokenVelocity = 84;
 constexpr int ChordVelocity = 76;
 constexpr int BassVelocity = 72;
 
-const harmony::HarmonicColumn& ColumnAt(int column)
-{
-    for (const auto& entry : harmony::HarmonicColumns)
-        if (entry.column == column)
-            return entry;
-    throw std::logic_error("no chord grid column " + std::to_string(column));
-}
-
 void HeldKeys(midi::MidiTrackWriter& track, std::span<const int> keys, std::uint32_t start,
               std::uint32_t end)
 {
@@ -82,13 +74,13 @@ void BrokenThenHeld(midi::MidiTrackWriter& track, const VoicedChord& chord, std:
     HeldKeys(track, chord.keys, start + 3 * Eighth, end);
 }
 
-// The chord's keys, root first, held over the root an octave below.
-void HeldOverBass(midi::MidiTrackWriter& track, std::span<const int> keys, std::uint32_t start,
-                  std::uint32_t length)
+// A chord's keys held over its bass.
+void HeldChordOverBass(midi::MidiTrackWriter& track, const VoicedChord& chord, std::uint32_t start,
+                       std::uint32_t length)
 {
     const std::uint32_t end = start + length - Gap;
-    track.Note(start, end, Channel, keys.front() - 12, BassVelocity);
-    HeldKeys(track, keys, start, end);
+    track.Note(start, end, Channel, chord.Bass(), BassVelocity);
+    HeldKeys(track, chord.keys, start, end);
 }
 
 // Keys from the bass up, held together, the bass a little softer as in every chord.
@@ -127,8 +119,9 @@ VoicedChord VoiceColumn(std::int32_t keyIndex, const harmony::HarmonicColumn& co
     if (!chord || chord->positions.size() != 3)
         throw std::logic_error("VoiceColumn: the grid shows no triad in column " +
                                std::to_string(column.column));
-    const std::vector<int> keys = VoiceTones(chord->positions);
-    return {column.column, chord->name, {keys[0], keys[1], keys[2]}};
+    const FieldVoicing voiced = VoiceFieldChord(keyIndex, column.column, chord->positions);
+    return {
+        column.column, chord->name, {voiced.keys[0], voiced.keys[1], voiced.keys[2]}, voiced.bass};
 }
 
 std::vector<VoicedChord> RowChords(std::int32_t keyIndex, harmony::HarmonicView view)
@@ -143,10 +136,20 @@ std::vector<VoicedChord> DominantResolutions(std::int32_t keyIndex)
 {
     std::vector<VoicedChord> chords;
     for (const harmony::SecondaryResolution& resolution : harmony::SecondaryResolutions) {
-        chords.push_back(VoiceColumn(keyIndex, ColumnAt(resolution.dominantColumn),
-                                     harmony::HarmonicView::SecondaryDominants));
-        chords.push_back(VoiceColumn(keyIndex, ColumnAt(resolution.targetColumn),
-                                     harmony::HarmonicView::Diatonic));
+        const auto dominant = harmony::HarmonicChord(keyIndex, resolution.dominantColumn,
+                                                     harmony::HarmonicView::SecondaryDominants);
+        const auto target = harmony::HarmonicChord(keyIndex, resolution.targetColumn,
+                                                   harmony::HarmonicView::Diatonic);
+        const std::array<FourVoices, 2> voices =
+            ResolutionVoices(dominant->positions, target->positions);
+        chords.push_back({resolution.dominantColumn,
+                          dominant->name,
+                          {voices[0][1], voices[0][2], voices[0][3]},
+                          voices[0][0]});
+        chords.push_back({resolution.targetColumn,
+                          target->name,
+                          {voices[1][1], voices[1][2], voices[1][3]},
+                          voices[1][0]});
     }
     return chords;
 }
@@ -173,10 +176,10 @@ std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::Ha
         const std::vector<VoicedChord> resolutions = DominantResolutions(keyIndex);
         for (std::size_t i = 0; i < resolutions.size(); i += 2) {
             piano.Marker(tick, resolutions[i].name);
-            HeldOverBass(piano, resolutions[i].keys, tick, DominantLength);
+            HeldChordOverBass(piano, resolutions[i], tick, DominantLength);
             tick += DominantLength;
             piano.Marker(tick, resolutions[i + 1].name);
-            HeldOverBass(piano, resolutions[i + 1].keys, tick, ResolutionLength);
+            HeldChordOverBass(piano, resolutions[i + 1], tick, ResolutionLength);
             tick += ResolutionLength;
         }
     }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 namespace recordings {
 
@@ -117,6 +118,29 @@ std::vector<int> VoiceTones(const std::vector<int>& notePositions)
     for (int position : notePositions)
         keys.push_back(root + (PitchClass(position) - PitchClass(notePositions.front()) + 12) % 12);
     return keys;
+}
+
+int FieldTonicKey(int tonicPosition)
+{
+    return KeyFrom(56, PitchClass(tonicPosition));
+}
+
+int FieldTonicBassKey(int tonicPosition)
+{
+    return KeyFrom(42, PitchClass(tonicPosition));
+}
+
+FieldVoicing VoiceFieldChord(int tonicPosition, int column, const std::vector<int>& notePositions)
+{
+    if (notePositions.empty() || column < 0 || column > 12 ||
+        PitchClass(notePositions.front()) != (PitchClass(tonicPosition) + column) % 12)
+        throw std::invalid_argument("VoiceFieldChord: the chord's root is not column " +
+                                    std::to_string(column) + " of the field");
+    const int root = FieldTonicKey(tonicPosition) + column;
+    std::vector<int> keys;
+    for (int position : notePositions)
+        keys.push_back(root + (PitchClass(position) - PitchClass(notePositions.front()) + 12) % 12);
+    return {FieldTonicBassKey(tonicPosition) + column, keys};
 }
 
 std::vector<FourVoices> LeadFourVoices(const std::vector<ProgressionChord>& chords)

@@ -28,6 +28,27 @@ inline int BassKey(int rootKey)
     return rootKey - 12;
 }
 
+// The harmonic field as it climbs from I to the upper I, one scale degree a chord: each
+// chord in root position and close voicing, its root the tonic's key plus the chord
+// grid column (the semitones above the tonic), the bass its root one or two octaves
+// lower. The first I's root lies from Lá b 3 (56) to Sol 4 (67), so that the upper
+// voices keep on or near the treble staff, at most two ledger lines away (Lá b Maior's
+// Lá b 3 below, Sol Maior's Ré 6 above); its bass from Fá # 2 (42) to Fá 3 (53), so
+// that the basses climb on the bass staff up to two ledger lines above it (Fá 4).
+int FieldTonicKey(int tonicPosition);
+int FieldTonicBassKey(int tonicPosition);
+
+// A chord of the field in a grid column (0 to 12), given by its tones' NoteNames
+// positions root first, for a key (its tonic's position): its bass and its keys root
+// first. A chord whose root does not stand that many semitones above the tonic throws
+// std::invalid_argument.
+struct FieldVoicing
+{
+    int bass;
+    std::vector<int> keys;
+};
+FieldVoicing VoiceFieldChord(int tonicPosition, int column, const std::vector<int>& notePositions);
+
 // Four voices from the bass up, as MIDI keys: bass, tenor, contralto, soprano.
 using FourVoices = std::array<int, 4>;
 
