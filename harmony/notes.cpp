@@ -56,4 +56,10 @@ const std::string& NoteAt(FifthsOffset offset)
     return NoteNames[static_cast<std::size_t>(position)];
 }
 
+int PitchClassOf(int notePosition)
+{
+    // Position 9 is Dó.
+    return ((7 * (notePosition - 9)) % 12 + 12) % 12;
+}
+
 } // namespace harmony

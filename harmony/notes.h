@@ -71,4 +71,8 @@ bool KeyChosen();
 // outside the table (only a programming error can get there).
 const std::string& NoteAt(FifthsOffset offset);
 
+// Pitch class (Dó = 0) of a NoteNames position: a position up is a fifth up, so
+// enharmonic spellings sound alike ("Dó b" sounds as Si).
+int PitchClassOf(int notePosition);
+
 } // namespace harmony

@@ -22,6 +22,7 @@ StaffInput FieldStaff(harmony::HarmonicView view)
         input.degree = std::string(column.Header(view));
         input.name = chord->name;
         input.showTones = true;
+        input.fieldColumn = column.column;
         staff.chords.push_back(std::move(input));
     }
     return staff;

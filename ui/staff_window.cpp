@@ -86,6 +86,7 @@ void TStaffWindow::Refresh()
             shown.name = grid.GetCell(column.column, harmony::ChordRow);
             shown.current = grid.Row() == harmony::ChordRow && grid.Col() == column.column;
             shown.sounding = grid.CellMarked(column.column, harmony::ChordRow);
+            shown.fieldColumn = column.column;
             input.chords.push_back(std::move(shown));
         }
     }
