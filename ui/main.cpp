@@ -1,9 +1,9 @@
 #include "controls/application.h"
-#include "ui/main_form.h"
+#include "ui/tool_windows.h"
 
 int main()
 {
     Application->Initialize();
-    Application->CreateForm(Form1);
+    ui::CreateProgramWindows();
     return Application->Run();
 }
