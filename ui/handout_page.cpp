@@ -1,8 +1,8 @@
 #include "ui/handout_page.h"
 
+#include "controls/application.h"
 #include "controls/text.h"
 #include "harmony/harmonic_field.h"
-#include "harmony/notes.h"
 #include "recordings/recording_names.h"
 #include "ui/staff_painter.h"
 #include "ui/version.h"
@@ -34,7 +34,7 @@ constexpr int PdfDotsPerInch = 600;
 
 QFont PageFont(double pixelSize, bool bold)
 {
-    QFont font(QStringLiteral("Liberation Sans"));
+    QFont font(TextFontFamily());
     font.setStyleHint(QFont::SansSerif);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setPixelSize(std::max(1, static_cast<int>(pixelSize)));
