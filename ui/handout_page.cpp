@@ -1,8 +1,8 @@
 #include "ui/handout_page.h"
 
+#include "controls/application.h"
 #include "controls/text.h"
 #include "harmony/harmonic_field.h"
-#include "harmony/notes.h"
 #include "midi/midi_file.h"
 #include "recordings/recording_names.h"
 #include "ui/staff_painter.h"
@@ -35,7 +35,7 @@ constexpr int PdfDotsPerInch = 600;
 
 QFont PageFont(double pixelSize, bool bold)
 {
-    QFont font(QStringLiteral("Liberation Sans"));
+    QFont font(TextFontFamily());
     font.setStyleHint(QFont::SansSerif);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setPixelSize(std::max(1, static_cast<int>(pixelSize)));
@@ -150,7 +150,7 @@ KeyRecordings KeyRecordingAttachments(const notation::Handout& handout)
     KeyRecordings recordings;
     for (bool dominants : {false, true}) {
         const std::string name =
-            recordings::KeyRecordingFileName(harmony::KeyIndex, ViewOfFile(dominants));
+            recordings::KeyRecordingFileName(handout.keyIndex, ViewOfFile(dominants));
         midi::MidiFileBytes file;
         try {
             file = midi::ReadMidiFile(name);

@@ -3,13 +3,9 @@
 #include "controls/application.h"
 #include "controls/text.h"
 #include "files/file_save.h"
-#include "harmony/chord_tones.h"
-#include "harmony/harmonic_field.h"
-#include "harmony/notes.h"
-#include "harmony/transformations.h"
 #include "printing/printer_lookup.h"
 #include "ui/handout_page.h"
-#include "ui/main_form.h"
+#include "ui/main_view.h"
 #include "ui/staff_view.h"
 
 #include <QDir>
@@ -44,7 +40,8 @@ QString DocumentsFolder()
 
 } // namespace
 
-TStaffWindow::TStaffWindow(TForm1& form) : QWidget(nullptr, Qt::Window), form_(form)
+StaffWindow::StaffWindow(const ui::PublishedView& shown)
+    : QWidget(nullptr, Qt::Window), shown_(shown)
 {
     setWindowTitle(QStringLiteral("Partitura"));
     Staff = new TStaffView(this);
@@ -76,69 +73,62 @@ TStaffWindow::TStaffWindow(TForm1& form) : QWidget(nullptr, Qt::Window), form_(f
     connect(printWait_, &QTimer::timeout, this,
             [this] { Application->Dispatch([this] { CheckPrintService(); }); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(&shown_, &ui::PublishedView::Changed, this,
+            [this] { Application->Dispatch([this] { Refresh(); }); });
     Refresh();
 }
 
-TStaffWindow::~TStaffWindow() = default;
+StaffWindow::~StaffWindow() = default;
 
-void TStaffWindow::Refresh()
+void StaffWindow::Refresh()
 {
-    notation::StaffInput input{harmony::KeyIndex, {}};
-    const bool keyChosen = harmony::KeyChosen();
-    TStringGrid& grid = *form_.StringGrid1;
-    if (keyChosen) {
-        for (const harmony::HarmonicColumn& column : harmony::HarmonicColumns) {
-            const auto chord = harmony::HarmonicChordShown(grid, column.column);
-            if (!chord || grid.GetCell(column.column, harmony::ChordRow).empty())
-                continue;
-            notation::ChordInput shown;
-            shown.positions = chord->positions;
-            shown.degree = grid.GetCell(column.column, harmony::HeaderRow);
-            shown.name = grid.GetCell(column.column, harmony::ChordRow);
-            shown.current = grid.Row() == harmony::ChordRow && grid.Col() == column.column;
-            shown.sounding = grid.CellMarked(column.column, harmony::ChordRow);
-            input.chords.push_back(std::move(shown));
-        }
-    }
-
-    const int item = form_.RadioGroup1->ItemIndex();
-    const auto seventh = harmony::SeventhChordShowing(*form_.StringGrid2, item);
-    if (seventh) {
-        const SeventhShown now{
-            harmony::KeyIndex, item,
-            seventh->chord.name !=
-                harmony::Transformations[static_cast<std::size_t>(item)].diatonicLabel};
-        // Marked from the click that changes the form until another chord is shown.
-        if (seventh_ && seventh_->key == now.key && seventh_->item == now.item)
-            changeMarked_ = changeMarked_ || seventh_->altered != now.altered;
-        else
-            changeMarked_ = false;
-        seventh_ = now;
-        notation::ChordInput shown;
-        shown.positions = seventh->chord.positions;
-        shown.degree = seventh->chord.name;
-        shown.sectionStart = true;
-        shown.changedTone = changeMarked_ ? seventh->changedTone : -1;
-        input.chords.push_back(std::move(shown));
-    } else {
-        seventh_.reset();
-        changeMarked_ = false;
-    }
-
-    Staff->SetStaff(std::move(input));
-    const QString key =
-        keyChosen ? ToQString(harmony::NoteAt(0)) + QStringLiteral(" Maior") : QString();
-    setWindowTitle(key.isEmpty() ? QStringLiteral("Partitura")
-                                 : QStringLiteral("Partitura - ") + key);
-    ExportButton->setEnabled(keyChosen);
-    PrintButton->setEnabled(keyChosen && !lookup_);
+    const ui::MainView& view = shown_.Value();
+    Staff->SetStaff(StaffShown(view));
+    setWindowTitle(view.KeyChosen() ? QStringLiteral("Partitura - ") + ToQString(view.keyName)
+                                    : QStringLiteral("Partitura"));
+    ExportButton->setEnabled(view.KeyChosen());
+    PrintButton->setEnabled(view.KeyChosen() && !lookup_);
 }
 
-void TStaffWindow::ExportPdf()
+notation::StaffInput StaffWindow::StaffShown(const ui::MainView& view)
 {
-    if (!harmony::KeyChosen())
+    notation::StaffInput input{view.keyIndex, {}};
+    for (const ui::FieldChordShown& chord : view.chords) {
+        notation::ChordInput shown;
+        shown.positions = chord.positions;
+        shown.degree = chord.degree;
+        shown.name = chord.name;
+        shown.current = chord.current;
+        shown.sounding = chord.marked;
+        shown.fieldColumn = chord.column;
+        input.chords.push_back(std::move(shown));
+    }
+    if (!view.seventh) {
+        seventh_.reset();
+        changeMarked_ = false;
+        return input;
+    }
+    const SeventhShown now{view.keyIndex, view.seventh->item, view.seventh->altered};
+    // Marked from the click that changes the form until another chord is shown.
+    if (seventh_ && seventh_->key == now.key && seventh_->item == now.item)
+        changeMarked_ = changeMarked_ || seventh_->altered != now.altered;
+    else
+        changeMarked_ = false;
+    seventh_ = now;
+    notation::ChordInput shown;
+    shown.positions = view.seventh->positions;
+    shown.degree = view.seventh->name;
+    shown.sectionStart = true;
+    shown.changedTone = changeMarked_ ? view.seventh->changedTone : -1;
+    input.chords.push_back(std::move(shown));
+    return input;
+}
+
+void StaffWindow::ExportPdf()
+{
+    if (!shown_.Value().KeyChosen())
         return;
-    const notation::Handout handout = notation::CurrentKeyHandout();
+    const notation::Handout handout = notation::KeyHandout(shown_.Value().keyIndex);
     QFileDialog dialog(this, QStringLiteral("Exportar PDF"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -156,9 +146,9 @@ void TStaffWindow::ExportPdf()
     }
 }
 
-QString TStaffWindow::WritePdf(const QString& path)
+QString StaffWindow::WritePdf(const QString& path)
 {
-    const notation::Handout handout = notation::CurrentKeyHandout();
+    const notation::Handout handout = notation::KeyHandout(shown_.Value().keyIndex);
     const ui::KeyRecordings recordings = ui::KeyRecordingAttachments(handout);
     const QByteArray bytes = ui::HandoutPdf(handout, recordings);
     const QString shown = QDir::toNativeSeparators(path);
@@ -178,9 +168,9 @@ QString TStaffWindow::WritePdf(const QString& path)
              reasons.join(QStringLiteral("; ")));
 }
 
-void TStaffWindow::Print()
+void StaffWindow::Print()
 {
-    if (!harmony::KeyChosen() || lookup_)
+    if (!shown_.Value().KeyChosen() || lookup_)
         return;
     lookup_ = printing::PrinterLookup::Start();
     PrintButton->setEnabled(false);
@@ -188,7 +178,7 @@ void TStaffWindow::Print()
     printWait_->start();
 }
 
-void TStaffWindow::CheckPrintService()
+void StaffWindow::CheckPrintService()
 {
     if (!lookup_)
         return;
@@ -198,13 +188,13 @@ void TStaffWindow::CheckPrintService()
     printWait_->stop();
     lookup_.reset();
     PrintStatus->clear();
-    PrintButton->setEnabled(harmony::KeyChosen());
+    PrintButton->setEnabled(shown_.Value().KeyChosen());
     // A window closed while the service was asked wants no dialog any more.
-    if (harmony::KeyChosen() && isVisible())
+    if (shown_.Value().KeyChosen() && isVisible())
         OpenPrintDialog(answered);
 }
 
-void TStaffWindow::OpenPrintDialog(bool serviceAnswered)
+void StaffWindow::OpenPrintDialog(bool serviceAnswered)
 {
     // Without an answer, nothing on this thread may ask the service again: the dialog
     // and the printer find no service at once, and offer printing to a file.
@@ -222,7 +212,7 @@ void TStaffWindow::OpenPrintDialog(bool serviceAnswered)
                            "serviço responder."));
         box.exec();
     }
-    const notation::Handout handout = notation::CurrentKeyHandout();
+    const notation::Handout handout = notation::KeyHandout(shown_.Value().keyIndex);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
@@ -250,7 +240,7 @@ void TStaffWindow::OpenPrintDialog(bool serviceAnswered)
         throw std::runtime_error("Não foi possível imprimir: a página não chegou à impressora.");
 }
 
-void TStaffWindow::keyPressEvent(QKeyEvent* event)
+void StaffWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         close();
@@ -259,7 +249,7 @@ void TStaffWindow::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void TStaffWindow::PlaceBeside(const QWidget& main)
+void StaffWindow::PlaceBeside(const QWidget& main)
 {
     const QRect frame = main.frameGeometry();
     const QRect screen = main.screen() ? main.screen()->availableGeometry() : frame;

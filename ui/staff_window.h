@@ -13,21 +13,25 @@
 class QLabel;
 class QPushButton;
 class QTimer;
-class TForm1;
 class TStaffView;
 
 namespace printing {
 class PrinterLookup;
 }
 
-// The staff window: the key showing in the main window on a grand staff, following it at
-// once, with the handout of the key to export as PDF or print. Resizable, titled
-// "Partitura - <key>".
-class TStaffWindow : public QWidget
+namespace ui {
+class PublishedView;
+struct MainView;
+} // namespace ui
+
+// The staff window: the key showing in the main window on a grand staff, following its
+// published view at once, with the handout of the key to export as PDF or print.
+// Resizable, titled "Partitura - <key>".
+class StaffWindow : public QWidget
 {
 public:
-    explicit TStaffWindow(TForm1& form);
-    ~TStaffWindow() override;
+    explicit StaffWindow(const ui::PublishedView& shown);
+    ~StaffWindow() override;
 
     TStaffView* Staff;
     QPushButton* ExportButton;
@@ -39,10 +43,10 @@ public:
     // opens the print dialog without them, able to print to a PDF file.
     static constexpr std::chrono::milliseconds PrintServiceWait{3000};
 
-    // Reads what the main window shows and draws it: the eight chords of the chord grid
-    // in the view showing (the current cell's chord and the one sounding highlighted),
-    // and after a double bar line the seventh chord showing, with the tone that changed
-    // marked once its form has changed.
+    // Draws what the main window shows: the eight chords of the chord grid in the view
+    // showing (the current cell's chord and the one sounding highlighted), and after a
+    // double bar line the seventh chord showing, with the tone that changed marked once
+    // its form has changed.
     void Refresh();
 
     // Asks for a file name, proposing "Campo harmônico - <key>.pdf" in the documents
@@ -68,11 +72,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    notation::StaffInput StaffShown(const ui::MainView& view);
     // Opens the print dialog once the lookup has answered or its time is up.
     void CheckPrintService();
     void OpenPrintDialog(bool serviceAnswered);
 
-    TForm1& form_;
+    const ui::PublishedView& shown_;
     std::shared_ptr<printing::PrinterLookup> lookup_;
     QTimer* printWait_;
     // The seventh chord drawn last, and whether the tone its form change changed is marked.

@@ -120,10 +120,10 @@ private:
     std::unique_ptr<ErrorBoxAnswerer> errors_;
     std::size_t expectedErrors_ = 0;
 
-    TStaffWindow* OpenStaff()
+    StaffWindow* OpenStaff()
     {
-        QTest::mouseClick(form_->Button2, Qt::LeftButton);
-        TStaffWindow* window = form_->StaffWindow();
+        QTest::mouseClick(form_->StaffButton, Qt::LeftButton);
+        StaffWindow* window = ui::ToolWindowsOf(*form_)->Staff();
         if (window)
             (void)QTest::qWaitForWindowExposed(window);
         return window;
@@ -141,7 +141,7 @@ private:
     }
 
     // Exports the handout to path through the save dialog, as a user names the file.
-    void ExportTo(TStaffWindow* window, const QString& path)
+    void ExportTo(StaffWindow* window, const QString& path)
     {
         bool accepted = false;
         AnswerDialog<QFileDialog>([&](QFileDialog* dialog) {
@@ -153,7 +153,10 @@ private:
         QTRY_VERIFY(accepted);
     }
 
-    const notation::StaffInput& Shown() const { return form_->StaffWindow()->Staff->Input(); }
+    const notation::StaffInput& Shown() const
+    {
+        return ui::ToolWindowsOf(*form_)->Staff()->Staff->Input();
+    }
 
     std::vector<bool> Current() const
     {
@@ -187,17 +190,17 @@ private slots:
     void opensFromItsButtonAndLoadsTheFontWhenDrawn()
     {
         ChooseKey(QStringLiteral("Ré"));
-        QVERIFY(!form_->StaffWindow());
+        QVERIFY(!ui::ToolWindowsOf(*form_)->Staff());
         QVERIFY(!ui::MusicFontLoaded());
-        QCOMPARE(form_->Button2->toolTip(), QStringLiteral("Abrir a partitura (Ctrl+P)"));
+        QCOMPARE(form_->StaffButton->toolTip(), QStringLiteral("Abrir a partitura (Ctrl+P)"));
 
-        QCOMPARE(form_->Button2->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+        QCOMPARE(form_->StaffButton->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
         // Reached by Tab after the practice's button, pressed with the space bar.
-        form_->Button1->setFocus();
-        QTest::keyClick(form_->Button1, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), form_->Button2);
-        QTest::keyClick(form_->Button2, Qt::Key_Space);
-        TStaffWindow* window = form_->StaffWindow();
+        form_->PracticeButton->setFocus();
+        QTest::keyClick(form_->PracticeButton, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form_->StaffButton);
+        QTest::keyClick(form_->StaffButton, Qt::Key_Space);
+        StaffWindow* window = ui::ToolWindowsOf(*form_)->Staff();
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY(ui::MusicFontLoaded());
@@ -216,8 +219,8 @@ private slots:
         QVERIFY(!window->isVisible());
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-        QTest::keyClick(form_->Button2, Qt::Key_Space);
-        QCOMPARE(form_->StaffWindow(), window);
+        QTest::keyClick(form_->StaffButton, Qt::Key_Space);
+        QCOMPARE(ui::ToolWindowsOf(*form_)->Staff(), window);
         QVERIFY(window->isVisible());
         form_->close();
         QVERIFY(!window->isVisible());
@@ -225,7 +228,7 @@ private slots:
 
     void showsTheEmptyStaffWithNoKey()
     {
-        TStaffWindow* window = OpenStaff();
+        StaffWindow* window = OpenStaff();
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QStringLiteral("Partitura"));
         QVERIFY(Shown().chords.empty());
@@ -237,7 +240,7 @@ private slots:
 
     void followsKeyFlipAndSeventhChord()
     {
-        TStaffWindow* window = OpenStaff();
+        StaffWindow* window = OpenStaff();
         const KeySpelling& re = Key("Ré Maior - 2 Sustenidos");
         ChooseKey(QStringLiteral("Ré"));
         QCOMPARE(Names(Shown()), RowNames(re, false));
@@ -293,7 +296,7 @@ private slots:
         // The recording starts on the tonic, in the first and last columns.
         QTRY_VERIFY_WITH_TIMEOUT(!Shown().chords.empty() && Shown().chords[0].sounding, 10000);
         QVERIFY(Shown().chords[7].sounding);
-        QVERIFY(form_->StaffWindow()->Staff->accessibleDescription().contains(
+        QVERIFY(ui::ToolWindowsOf(*form_)->Staff()->Staff->accessibleDescription().contains(
             QStringLiteral("(tocando)")));
         // Then the second chord, and only it.
         QTRY_VERIFY_WITH_TIMEOUT(Shown().chords[1].sounding, 10000);
@@ -308,7 +311,7 @@ private slots:
     // high-contrast palette the staff is drawn in its colours.
     void drawsTheHighlight()
     {
-        TStaffWindow* window = OpenStaff();
+        StaffWindow* window = OpenStaff();
         ChooseKey(QStringLiteral("Mi b"));
         TStaffView* view = window->Staff;
         const auto inBand = [view](int chord) {
@@ -343,7 +346,7 @@ private slots:
 
     void exportsTheHandoutThroughTheSaveDialog()
     {
-        TStaffWindow* window = OpenStaff();
+        StaffWindow* window = OpenStaff();
         ChooseKey(QStringLiteral("Ré"));
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("folha.pdf"));
@@ -414,7 +417,7 @@ private slots:
     // exported; with both recordings missing, the handout goes without attachments.
     void exportsWithOddFilesInPlaceOfTheRecordings()
     {
-        TStaffWindow* window = OpenStaff();
+        StaffWindow* window = OpenStaff();
         ChooseKey(QStringLiteral("Ré"));
         QTemporaryDir folder;
         QVERIFY(QFile::copy(QStringLiteral("re maior.MID"), folder.filePath("re maior.MID")));
@@ -495,7 +498,7 @@ private slots:
     // question, and stays what it was.
     void theExportRefusesADeviceNode()
     {
-        TStaffWindow* window = OpenStaff();
+        StaffWindow* window = OpenStaff();
         ChooseKey(QStringLiteral("Lá"));
         QTemporaryDir folder;
         const QString node = folder.filePath(QStringLiteral("NOME.pdf"));
@@ -521,7 +524,7 @@ private slots:
 
     void aFailedWriteShowsTheErrorBoxAndTheWindowGoesOn()
     {
-        TStaffWindow* window = OpenStaff();
+        StaffWindow* window = OpenStaff();
         ChooseKey(QStringLiteral("Dó #"));
         QTemporaryDir folder;
         QFile blocker(folder.filePath(QStringLiteral("arquivo")));
@@ -549,7 +552,7 @@ private slots:
     // to a PDF file whatever the printers.
     void printOffersTheSystemDialog()
     {
-        TStaffWindow* window = OpenStaff();
+        StaffWindow* window = OpenStaff();
         ChooseKey(QStringLiteral("Sol"));
         QString title;
         QStringList offered;
@@ -569,7 +572,7 @@ private slots:
     // able to print to a file, after a box that says the service did not answer.
     void aPrintServiceThatNeverAnswersHoldsNothing()
     {
-        TStaffWindow* window = OpenStaff();
+        StaffWindow* window = OpenStaff();
         ChooseKey(QStringLiteral("Ré"));
         const KeySpelling& re = Key("Ré Maior - 2 Sustenidos");
         for (const auto kind : {HungPrintService::Kind::LocalSocket, HungPrintService::Kind::Tcp}) {
@@ -631,7 +634,7 @@ private slots:
         {
             const printing::WithoutPrintService reset;
         }
-        TStaffWindow* window = OpenStaff();
+        StaffWindow* window = OpenStaff();
         ChooseKey(QStringLiteral("Si b"));
         QStringList offered;
         QString chosen;
@@ -669,7 +672,7 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("TONIVEL_PRINT_CLOSE_CHILD"))
             QSKIP("run by aCloseEndsTheProgramWhileThePrintServiceHangs");
-        TStaffWindow* window = OpenStaff();
+        StaffWindow* window = OpenStaff();
         ChooseKey(QStringLiteral("Ré"));
         QTest::mouseClick(window->PrintButton, Qt::LeftButton);
         QTest::qWait(500);
@@ -717,7 +720,7 @@ private slots:
     // or not at all, and an earlier file there stays as it was.
     void printingToAFileWritesItWholeOrNotAtAll()
     {
-        TStaffWindow* window = OpenStaff();
+        StaffWindow* window = OpenStaff();
         ChooseKey(QStringLiteral("Mi"));
         QTemporaryDir folder;
         qputenv("CUPS_SERVER", QByteArray("/nonexistent/cups.sock"));
