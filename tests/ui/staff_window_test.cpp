@@ -710,6 +710,8 @@ private slots:
         // machine under the sanitizers.
         QVERIFY(child.waitForFinished(15000));
         QVERIFY2(clock.elapsed() < 15000, "the program did not end after its windows closed");
+        qInfo("the program ended %lld ms after its windows closed",
+              static_cast<long long>(clock.elapsed()));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         output += child.readAllStandardOutput();
         QVERIFY2(child.exitCode() == 0, (output + child.readAllStandardError()).constData());
