@@ -22,7 +22,7 @@ namespace ui {
 void PaintHandout(QPainter& painter, const QRectF& page, double dotsPerMm,
                   const notation::Handout& handout, const QString& attachmentsLine = QString());
 
-// The current key's two recordings, read from the working directory where the program
+// The handout's key's two recordings, read from the working directory where the program
 // opens them, to attach to the handout: each through the player's own checks (a regular
 // file, at most the player's size limit, a valid Standard MIDI File), so that a pipe
 // is never waited on and a huge file never read. A recording that fails them is left
