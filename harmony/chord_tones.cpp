@@ -103,11 +103,19 @@ ChordTones DominantSeventhOf(std::int32_t keyIndex)
     return {"V7", {root, root + MajorThird, root + PerfectFifth, root + MinorSeventh}};
 }
 
-std::optional<ChordTones> HarmonicChordShown(const CellGrid& grid, int column)
+std::optional<ChordTones> HarmonicChordShowing(const CellGrid& grid, int column)
 {
     if (!KeyChosen())
         return std::nullopt;
     return HarmonicChord(KeyIndex, column, ReadHarmonicView(grid));
+}
+
+SeventhChordShown SeventhChordForm(std::int32_t keyIndex, int itemIndex, bool altered)
+{
+    const ChordTones chord = SeventhChordOf(keyIndex, itemIndex, altered);
+    const Transformation& transformation = Transformations[static_cast<std::size_t>(itemIndex)];
+    return {chord, SeventhChord(keyIndex, transformation, !altered),
+            transformation.alteredColumn - 1};
 }
 
 std::optional<SeventhChordShown> SeventhChordShowing(const CellGrid& grid, int itemIndex)
@@ -117,11 +125,10 @@ std::optional<SeventhChordShown> SeventhChordShowing(const CellGrid& grid, int i
     const std::string label = grid.Cells(LabelColumn, 0);
     if (label.empty())
         return std::nullopt;
-    const Transformation& chord = Transformations[static_cast<std::size_t>(itemIndex)];
     // Read as a click reads it: the diatonic label, or any other text for the altered form.
-    const bool altered = label != chord.diatonicLabel;
-    SeventhChordShown shown{SeventhChord(KeyIndex, chord, altered),
-                            SeventhChord(KeyIndex, chord, !altered), chord.alteredColumn - 1};
+    const bool altered =
+        label != Transformations[static_cast<std::size_t>(itemIndex)].diatonicLabel;
+    const SeventhChordShown shown = SeventhChordForm(KeyIndex, itemIndex, altered);
     // A key change whose recording could not be opened leaves the previous key's chord.
     const std::vector<std::string> tones = shown.chord.ToneNames();
     for (int column = 1; column <= 4; ++column)
