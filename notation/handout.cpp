@@ -5,6 +5,7 @@
 #include "harmony/harmonic_field.h"
 #include "harmony/notes.h"
 #include "harmony/transformations.h"
+#include "notation/chord_names.h"
 
 #include <stdexcept>
 
@@ -20,7 +21,9 @@ StaffInput FieldStaff(harmony::HarmonicView view)
         ChordInput input;
         input.positions = chord->positions;
         input.degree = std::string(column.Header(view));
-        input.name = chord->name;
+        // With the chord's symbol, which students read beside the name.
+        const std::string symbol = ChordSymbol(chord->positions);
+        input.name = symbol.empty() ? chord->name : chord->name + " (" + symbol + ")";
         input.showTones = true;
         staff.chords.push_back(std::move(input));
     }
@@ -41,6 +44,7 @@ StaffInput SeventhsStaff()
             ChordInput input;
             input.positions = chord->positions;
             input.degree = chord->name;
+            input.name = SeventhChordName(chord->positions);
             input.showTones = true;
             input.changedTone = shown->changedTone;
             input.sectionStart = chord == &shown->chord && item > 0;

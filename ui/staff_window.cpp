@@ -6,6 +6,7 @@
 #include "harmony/harmonic_field.h"
 #include "harmony/notes.h"
 #include "harmony/transformations.h"
+#include "notation/chord_names.h"
 #include "ui/handout_page.h"
 #include "ui/main_form.h"
 #include "ui/staff_view.h"
@@ -106,6 +107,7 @@ void TStaffWindow::Refresh()
         notation::ChordInput shown;
         shown.positions = seventh->chord.positions;
         shown.degree = seventh->chord.name;
+        shown.name = notation::SeventhChordName(seventh->chord.positions);
         shown.sectionStart = true;
         shown.changedTone = changeMarked_ ? seventh->changedTone : -1;
         input.chords.push_back(std::move(shown));

@@ -4,6 +4,8 @@
 
 #include "support/main_form_driver.h"
 
+#include "support/chord_symbols.h"
+
 #include "notation/smufl.h"
 #include "ui/staff_painter.h"
 #include "ui/staff_view.h"
@@ -205,11 +207,13 @@ private slots:
         ClickTransformation(1);
         QCOMPARE(Shown().chords.size(), std::size_t(9));
         QCOMPARE(Shown().chords.back().degree, std::string("ii7"));
+        QCOMPARE(Shown().chords.back().name, std::string("Mi Menor com sétima (Em7)"));
         QVERIFY(Shown().chords.back().sectionStart);
         QCOMPARE(Shown().chords.back().changedTone, -1);
 
         ClickCell(form_->StringGrid2, 2, 0);
         QCOMPARE(Shown().chords.back().degree, std::string("V7 / V"));
+        QCOMPARE(Shown().chords.back().name, std::string("Mi Maior com sétima (E7)"));
         QCOMPARE(Shown().chords.back().changedTone, 1);
         const notation::GrandStaff& staff = window->Staff->Layout();
         int marked = 0;
@@ -220,9 +224,10 @@ private slots:
                          std::string(re.sharpFourth));
             }
         QCOMPARE(marked, 1);
-        QVERIFY(window->Staff->accessibleDescription().endsWith(
-            QStringLiteral("V7 / V: baixo Mi; Mi, Sol #, Si e Ré; acidente: sustenido em Sol #; "
-                           "nota que mudou: Sol #.")));
+        QVERIFY(window->Staff->accessibleDescription().endsWith(QStringLiteral(
+            "V7 / V, Mi Maior com sétima (E7): baixo Mi; Mi, Sol #, Si e Ré; acidente: "
+            "sustenido em Sol #; "
+            "nota que mudou: Sol #.")));
         ClickCell(form_->StringGrid2, 2, 0); // and back: the tone that changed back is marked
         QCOMPARE(Shown().chords.back().degree, std::string("ii7"));
         QCOMPARE(Shown().chords.back().changedTone, 1);
@@ -326,21 +331,37 @@ private slots:
             QVERIFY2(row.contains(QStringLiteral(" yes ")), qPrintable(fonts));
 
         const QString text = Run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-        const KeySpelling& re = Key("Ré Maior - 2 Sustenidos");
         QVERIFY2(text.contains(QStringLiteral("Campo harmônico de Ré Maior - 2 Sustenidos")),
                  qPrintable(text));
+        // The staves' texts as printed, with signs for the accidentals, each line read back
+        // (the reader may put spaces where the font changes for a sign).
+        QString printed = text;
+        printed.remove(QRegularExpression(QStringLiteral("\\s")));
+        const auto shows = [&](const std::string& line) {
+            QString expected = QString::fromStdString(WithSigns(line));
+            expected.remove(QRegularExpression(QStringLiteral("\\s")));
+            return printed.contains(expected);
+        };
+        // A name's chord and its symbol, each on a line of its own when the measure is narrow.
+        const auto showsName = [&](const std::string& name) {
+            const std::size_t quality = std::min(name.find(" com "), name.find(" ("));
+            return shows(name.substr(0, quality)) && shows(name.substr(name.find(" (") + 1));
+        };
+        const KeySpelling& re = Key("Ré Maior - 2 Sustenidos");
         for (bool dominants : {false, true})
             for (int column : UsedColumns) {
-                QVERIFY2(text.contains(QString::fromStdString(
-                             ChordRow(re, dominants)[static_cast<std::size_t>(column)])),
-                         qPrintable(text));
+                const std::string name = ChordRow(re, dominants)[static_cast<std::size_t>(column)];
+                QVERIFY2(showsName(TriadWithSymbol(name)), name.c_str());
                 for (const std::string& tone : ChordRowTones(re, dominants, column))
-                    QVERIFY(text.contains(QString::fromStdString(tone)));
+                    QVERIFY2(shows(tone), tone.c_str());
             }
         for (int item = 0; item < 4; ++item)
-            for (bool altered : {false, true})
+            for (bool altered : {false, true}) {
                 for (const std::string& part : SeventhChord(re, item, altered))
-                    QVERIFY2(text.contains(QString::fromStdString(part)), part.c_str());
+                    QVERIFY2(shows(part), part.c_str());
+                QVERIFY(showsName(SeventhChordNameOf(re, item, altered)));
+            }
+        QVERIFY2(!printed.contains(QLatin1Char('#')), qPrintable(text)); // no letters for signs
 
         QCOMPARE(Run(QStringLiteral("pdfdetach"), {QStringLiteral("-list"), path}),
                  QStringLiteral("2 embedded files\n1: re dom.MID\n2: re maior.MID\n"));
@@ -415,6 +436,22 @@ private slots:
             QVERIFY2(std::abs(box.right() - m.right * space) < 3, glyph.name.data());
             QVERIFY2(std::abs(-box.top() - m.top * space) < 3, glyph.name.data());
             QVERIFY2(std::abs(-box.bottom() - m.bottom * space) < 3, glyph.name.data());
+        }
+        // The signs texts print for accidentals are the same glyphs at their Unicode places.
+        const std::pair<char32_t, notation::Glyph> signs[] = {
+            {U'\u266F', notation::Glyph::AccidentalSharp},
+            {U'\u266D', notation::Glyph::AccidentalFlat},
+            {U'\U0001D12A', notation::Glyph::AccidentalDoubleSharp},
+            {U'\U0001D12B', notation::Glyph::AccidentalDoubleFlat},
+        };
+        for (const auto& [sign, glyph] : signs) {
+            const QList<quint32> indexes = font.glyphIndexesForString(QString::fromUcs4(&sign, 1));
+            QCOMPARE(indexes.size(), 1);
+            const QRectF box = font.boundingRect(indexes[0]);
+            const auto& m = notation::MetricsOf(glyph);
+            QVERIFY2(indexes[0] != 0 && std::abs(box.width() - (m.right - m.left) * 250) < 3 &&
+                         std::abs(-box.top() - m.top * 250) < 3,
+                     qPrintable(QString::number(sign, 16)));
         }
     }
 };
