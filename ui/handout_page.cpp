@@ -120,7 +120,7 @@ void PaintHandout(QPainter& painter, const QRectF& page, double dotsPerMm,
         return widest * space <= content.width() && heights * space <= content.height() - fixed;
     };
     const auto largest = [](double low, double high, const std::function<bool(double)>& fits) {
-        for (int round = 0; round < 24; ++round) {
+        for (int round = 0; round < 10; ++round) { // to a thousandth of the range
             const double middle = (low + high) / 2;
             (fits(middle) ? low : high) = middle;
         }

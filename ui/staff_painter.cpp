@@ -8,6 +8,8 @@
 #include <QTransform>
 
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -136,13 +138,36 @@ int SignPixelSize(notation::Glyph sign, double em)
     return std::max(1, static_cast<int>(std::lround(em * size)));
 }
 
-// Where a run starts after the one before, and how far it reaches: a sign keeps a gap
-// from the letters on either side.
-double RunAdvance(const TextRun& run, const QFontMetricsF& letters, double em, bool first,
-                  bool last)
+// The advance of letters in the text font at a size of ReferenceEm pixels, measured once
+// for each text: the font is drawn unhinted, so that its advances grow with its size, and
+// shaping a text is what laying a staff out would otherwise spend its time on. Guarded,
+// for a handout composed away from the user-interface thread.
+constexpr double ReferenceEm = 1000;
+
+double ReferenceAdvance(const QString& letters, bool bold)
 {
+    static std::mutex guard;
+    static std::map<std::pair<bool, QString>, double> advances;
+    const std::lock_guard lock(guard);
+    const auto [at, added] = advances.try_emplace({bold, letters}, 0.0);
+    if (added) {
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setStyleHint(QFont::SansSerif);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setPixelSize(static_cast<int>(ReferenceEm));
+        font.setBold(bold);
+        at->second = QFontMetricsF(font).horizontalAdvance(letters);
+    }
+    return at->second;
+}
+
+// Where a run starts after the one before, and how far it reaches, in a font of em pixels:
+// a sign keeps a gap from the letters on either side.
+double RunAdvance(const TextRun& run, const QFont& font, bool first, bool last)
+{
+    const double em = font.pixelSize();
     if (!run.sign)
-        return letters.horizontalAdvance(run.text);
+        return ReferenceAdvance(run.text, font.bold()) * em / ReferenceEm;
     const double space = SignPixelSize(*run.sign, em) / SpacesPerEm;
     return notation::MetricsOf(*run.sign).advance * space + (first ? 0 : SignGap * em) +
            (last ? 0 : SignGap * em);
@@ -150,10 +175,9 @@ double RunAdvance(const TextRun& run, const QFontMetricsF& letters, double em, b
 
 double TextWidth(const std::vector<TextRun>& runs, const QFont& font)
 {
-    const QFontMetricsF letters(font);
     double width = 0;
     for (std::size_t i = 0; i < runs.size(); ++i)
-        width += RunAdvance(runs[i], letters, font.pixelSize(), i == 0, i + 1 == runs.size());
+        width += RunAdvance(runs[i], font, i == 0, i + 1 == runs.size());
     return width;
 }
 
@@ -181,7 +205,6 @@ void DrawSign(QPainter& painter, QPointF at, notation::Glyph glyph, const QStrin
 // Draws a text's runs from its baseline's left end.
 void DrawText(QPainter& painter, QPointF at, const std::vector<TextRun>& runs, const QFont& font)
 {
-    const QFontMetricsF letters(font);
     const double em = font.pixelSize();
     double x = at.x();
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -194,7 +217,7 @@ void DrawText(QPainter& painter, QPointF at, const std::vector<TextRun>& runs, c
             painter.setFont(font);
             painter.drawText(QPointF(x, at.y()), run.text);
         }
-        x += RunAdvance(run, letters, em, first, i + 1 == runs.size());
+        x += RunAdvance(run, font, first, i + 1 == runs.size());
     }
     painter.setFont(font);
 }
@@ -248,16 +271,25 @@ QFont TextFont(notation::TextStyle style, bool marked, const TextSizes& sizes)
     return font;
 }
 
+StaffTextMetrics::StaffTextMetrics(const TextSizes& sizes)
+{
+    for (const auto style :
+         {notation::TextStyle::Degree, notation::TextStyle::Name, notation::TextStyle::Tone}) {
+        // A tone may be marked, and the marked form is bold, and so the wider.
+        styles_.push_back({TextFont(style, style == notation::TextStyle::Tone, sizes),
+                           QFontMetricsF(TextFont(style, false, sizes)).lineSpacing()});
+    }
+}
+
 double StaffTextMetrics::Width(std::string_view text, notation::TextStyle style) const
 {
-    // A tone may be marked, and the marked form is bold, and so the wider.
-    const QFont font = TextFont(style, style == notation::TextStyle::Tone, sizes_);
-    return TextWidth(Runs(ToQString(text)), font) / UnitsPerSpace;
+    const Measured& measured = styles_.at(static_cast<std::size_t>(style));
+    return TextWidth(Runs(ToQString(text)), measured.font) / UnitsPerSpace;
 }
 
 double StaffTextMetrics::LineHeight(notation::TextStyle style) const
 {
-    return QFontMetricsF(TextFont(style, false, sizes_)).lineSpacing() / UnitsPerSpace;
+    return styles_.at(static_cast<std::size_t>(style)).lineHeight / UnitsPerSpace;
 }
 
 void PaintStaff(QPainter& painter, const notation::GrandStaff& staff, QPointF origin, double space,

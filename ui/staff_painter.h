@@ -8,6 +8,8 @@
 #include <QPointF>
 #include <QString>
 
+#include <vector>
+
 class QPainter;
 
 namespace ui {
@@ -47,12 +49,18 @@ struct TextSizes
 class StaffTextMetrics final : public notation::TextMetrics
 {
 public:
-    explicit StaffTextMetrics(const TextSizes& sizes = {}) : sizes_(sizes) {}
+    explicit StaffTextMetrics(const TextSizes& sizes = {});
     double Width(std::string_view text, notation::TextStyle style) const override;
     double LineHeight(notation::TextStyle style) const override;
 
 private:
-    TextSizes sizes_;
+    // Each style's font as Width measures it, and its line height.
+    struct Measured
+    {
+        QFont font;
+        double lineHeight;
+    };
+    std::vector<Measured> styles_;
 };
 
 // The font of a text style at the painter's working scale (1/UnitsPerSpace staff space).
