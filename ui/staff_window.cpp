@@ -66,6 +66,7 @@ TStaffWindow::TStaffWindow(TForm1& form) : QWidget(nullptr, Qt::Window), form_(f
     connect(PrintButton, &QPushButton::clicked, this,
             [this] { Application->Dispatch([this] { Print(); }); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    KeepWithinScreens(*this);
     Refresh();
 }
 

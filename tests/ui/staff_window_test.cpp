@@ -17,10 +17,12 @@
 #include <QPushButton>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -173,6 +175,24 @@ private slots:
         QVERIFY(window->isVisible());
         form_->close();
         QVERIFY(!window->isVisible());
+    }
+
+    // Sized far beyond its screen by another client, as a display without a window
+    // manager allows, the window takes a size within the screen again, and so does its
+    // picture: neither is kept at the size asked for.
+    void staysWithinItsScreen()
+    {
+        TStaffWindow* window = OpenStaff();
+        ChooseKey(QStringLiteral("Dó #"));
+        const QSize screen = window->screen()->availableVirtualSize();
+        QCOMPARE(window->maximumSize(), screen);
+        window->windowHandle()->resize(16000, 12000);
+        QTRY_VERIFY(window->width() <= screen.width() && window->height() <= screen.height());
+        QTRY_VERIFY(window->windowHandle()->width() <= screen.width() &&
+                    window->windowHandle()->height() <= screen.height());
+        QVERIFY(window->Staff->width() <= screen.width());
+        window->resize(400, 300); // smaller sizes are the user's to choose
+        QTRY_COMPARE(window->size(), QSize(400, 300));
     }
 
     void showsTheEmptyStaffWithNoKey()
