@@ -70,6 +70,64 @@ QString AttachmentsNote(const notation::Handout& handout)
         .arg(ToQString(handout.keyName), names);
 }
 
+// The handout's staves laid out for the room they have (in the painter's units, mm of
+// them to a millimetre): one staff space for the three staves, as large as that width and
+// height allow, from MinSpace to MaxSpace. The texts have a size of their own on paper: a
+// larger space makes the staves wider and higher around texts of the same size, so the
+// largest space that fits is found by halving. Should the texts not fit even at MinSpace,
+// they are made smaller until they do. Last, laid out to the full width, so that the
+// staves line up.
+struct FittedStaves
+{
+    std::vector<notation::GrandStaff> staves;
+    double space;
+    TextSizes sizes;
+    double spare; // the height left over
+};
+
+FittedStaves FitStaves(const notation::Handout& handout, QSizeF room, double mm)
+{
+    // The texts' sizes in staff spaces, at a scale of their sizes in points.
+    const auto textSizes = [&](double space, double scale) {
+        const double points = MillimetresPerPoint * mm * scale / space;
+        return TextSizes{DegreePoints * points, NamePoints * points, TonePoints * points};
+    };
+    FittedStaves fitted;
+    double heights = 0;
+    const auto layOut = [&](double space, double scale, double minWidth) {
+        const StaffTextMetrics metrics(textSizes(space, scale));
+        fitted.staves.clear();
+        heights = 0;
+        double widest = 0;
+        for (const notation::HandoutSection& section : handout.sections) {
+            notation::StaffInput input = section.staff;
+            input.minWidth = minWidth;
+            fitted.staves.push_back(notation::LayOut(input, metrics));
+            widest = std::max(widest, fitted.staves.back().width);
+            heights += fitted.staves.back().height;
+        }
+        return widest * space <= room.width() && heights * space <= room.height();
+    };
+    const auto largest = [](double low, double high, const std::function<bool(double)>& fits) {
+        for (int round = 0; round < 10; ++round) { // to a thousandth of the range
+            const double middle = (low + high) / 2;
+            (fits(middle) ? low : high) = middle;
+        }
+        return low;
+    };
+    double scale = 1;
+    if (!layOut(MinSpace * mm, scale, 0))
+        scale = largest(0.2, 1, [&](double smaller) { return layOut(MinSpace * mm, smaller, 0); });
+    fitted.space = layOut(MaxSpace * mm, scale, 0)
+                       ? MaxSpace * mm
+                       : largest(MinSpace * mm, MaxSpace * mm,
+                                 [&](double candidate) { return layOut(candidate, scale, 0); });
+    fitted.sizes = textSizes(fitted.space, scale);
+    layOut(fitted.space, scale, room.width() / fitted.space);
+    fitted.spare = std::max(0.0, room.height() - heights * fitted.space);
+    return fitted;
+}
+
 } // namespace
 
 void PaintHandout(QPainter& painter, const QRectF& page, double dotsPerMm,
@@ -90,56 +148,15 @@ void PaintHandout(QPainter& painter, const QRectF& page, double dotsPerMm,
     const double headingHeight = QFontMetricsF(heading).lineSpacing();
     const double footerHeight = QFontMetricsF(footer).lineSpacing();
 
-    // One staff space for the three staves, as large as the content's width and the
-    // height the page leaves allow, from MinSpace to MaxSpace. The texts have a size of
-    // their own on paper: a larger space makes the staves wider and higher around texts
-    // of the same size, so the largest space that fits is found by halving. Should the
-    // texts not fit even at MinSpace, they are made smaller until they do.
     const double sections = static_cast<double>(handout.sections.size());
     const double fixed = titleHeight * 1.6 + sections * (headingHeight + HeadingGap * mm) +
                          (sections - 1) * SectionGap * mm + 3 * footerHeight;
-    // The texts' sizes in staff spaces, at a scale of their sizes in points.
-    const auto textSizes = [&](double space, double scale) {
-        const double points = MillimetresPerPoint * mm * scale / space;
-        return TextSizes{DegreePoints * points, NamePoints * points, TonePoints * points};
-    };
-    std::vector<notation::GrandStaff> staves;
-    double heights = 0;
-    const auto layOut = [&](double space, double scale, double minWidth) {
-        const StaffTextMetrics metrics(textSizes(space, scale));
-        staves.clear();
-        heights = 0;
-        double widest = 0;
-        for (const notation::HandoutSection& section : handout.sections) {
-            notation::StaffInput input = section.staff;
-            input.minWidth = minWidth;
-            staves.push_back(notation::LayOut(input, metrics));
-            widest = std::max(widest, staves.back().width);
-            heights += staves.back().height;
-        }
-        return widest * space <= content.width() && heights * space <= content.height() - fixed;
-    };
-    const auto largest = [](double low, double high, const std::function<bool(double)>& fits) {
-        for (int round = 0; round < 10; ++round) { // to a thousandth of the range
-            const double middle = (low + high) / 2;
-            (fits(middle) ? low : high) = middle;
-        }
-        return low;
-    };
-    double scale = 1;
-    if (!layOut(MinSpace * mm, scale, 0))
-        scale = largest(0.2, 1, [&](double smaller) { return layOut(MinSpace * mm, smaller, 0); });
-    const double space = layOut(MaxSpace * mm, scale, 0)
-                             ? MaxSpace * mm
-                             : largest(MinSpace * mm, MaxSpace * mm, [&](double candidate) {
-                                   return layOut(candidate, scale, 0);
-                               });
-    // Laid out again to the content's width, so that the staves line up.
-    const TextSizes sizes = textSizes(space, scale);
-    layOut(space, scale, content.width() / space);
+    const FittedStaves fitted =
+        FitStaves(handout, QSizeF(content.width(), content.height() - fixed), mm);
+    const std::vector<notation::GrandStaff>& staves = fitted.staves;
+    const double space = fitted.space;
     // What height is left goes between the sections, so that the page is filled evenly.
-    const double spare = std::max(0.0, content.height() - fixed - heights * space);
-    const double sectionGap = SectionGap * mm + spare / sections;
+    const double sectionGap = SectionGap * mm + fitted.spare / sections;
 
     double y = content.top();
     painter.setFont(title);
@@ -152,7 +169,8 @@ void PaintHandout(QPainter& painter, const QRectF& page, double dotsPerMm,
         painter.drawText(QRectF(content.left(), y, content.width(), headingHeight),
                          Qt::AlignLeft | Qt::AlignVCenter, ToQString(handout.sections[i].heading));
         y += headingHeight + HeadingGap * mm;
-        PaintStaff(painter, staves[i], QPointF(content.left(), y), space, colors, false, sizes);
+        PaintStaff(painter, staves[i], QPointF(content.left(), y), space, colors, false,
+                   fitted.sizes);
         y += staves[i].height * space + sectionGap;
     }
 
