@@ -45,6 +45,10 @@ constexpr double TextPadding = 0.6;
 // measures' width; a longer one (a seventh chord's name with its symbol) is broken.
 constexpr double WholeLineHeights = 4.5;
 
+// A text fits a width it reaches within this: the measure's width is the text's plus its
+// padding, and the padding taken off again need not give back the same number.
+constexpr double Tolerance = 1e-9;
+
 // Two accidentals share a column when their glyphs keep this far apart.
 constexpr double AccidentalClearance = 0.05;
 
@@ -582,7 +586,7 @@ std::vector<std::string> WrapText(std::string_view text, double width, const Tex
     // A piece goes on the line before when both fit there.
     const auto add = [&](std::string_view piece, bool join) {
         if (join && !lines.empty() &&
-            metrics.Width(lines.back() + ' ' + std::string(piece), style) <= width)
+            metrics.Width(lines.back() + ' ' + std::string(piece), style) <= width + Tolerance)
             lines.back() += ' ' + std::string(piece);
         else
             lines.emplace_back(piece);
@@ -591,7 +595,7 @@ std::vector<std::string> WrapText(std::string_view text, double width, const Tex
     // of its own.
     bool broken = false;
     for (std::string_view phrase : Phrases(text)) {
-        const bool whole = metrics.Width(phrase, style) <= width;
+        const bool whole = metrics.Width(phrase, style) <= width + Tolerance;
         if (whole) {
             add(phrase, !broken);
         } else {

@@ -589,7 +589,7 @@ TEST_F(GrandStaffTest, LongNamesBreakBetweenTheirParts)
                 return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
             }));
         }
-        double LineHeight(TextStyle) const override { return 1; }
+        double LineHeight(TextStyle) const override { return 2; }
     } letters;
     using Lines = std::vector<std::string>;
     const std::string name = "Dó Maior com sétima maior (C7M)"; // 31 letters
@@ -604,4 +604,13 @@ TEST_F(GrandStaffTest, LongNamesBreakBetweenTheirParts)
     for (const auto& [width, lines] : cases)
         EXPECT_EQ(WrapText(name, width, letters, TextStyle::Name), lines) << width;
     EXPECT_EQ(WrapText("Mi Menor", 20, letters, TextStyle::Name), Lines{"Mi Menor"});
+
+    // A name longer than its measure keeps whole the part that set the measure's width.
+    const GrandStaff staff =
+        LayOut({testdata::DoPosition, {{{11, 15, 12}, "V / V", "Ré Maior (D)"}}}, letters);
+    Lines shown;
+    for (const PlacedText& text : staff.texts)
+        if (text.style == TextStyle::Name)
+            shown.push_back(text.text);
+    EXPECT_EQ(shown, (Lines{"Ré Maior", "(D)"}));
 }
