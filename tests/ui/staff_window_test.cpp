@@ -383,6 +383,21 @@ private slots:
             }
         QVERIFY2(!printed.contains(QLatin1Char('#')), qPrintable(text)); // no letters for signs
 
+        // No text smaller than 9 points: the reader's box round a word is the font's ascent
+        // and descent, 1.117 of its size in the text font (and more in the music font's).
+        const QString boxes =
+            Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+        const QRegularExpression word(
+            QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" "
+                           "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+        int words = 0;
+        for (auto match = word.globalMatch(boxes); match.hasNext(); ++words) {
+            const QRegularExpressionMatch found = match.next();
+            const double height = found.captured(2).toDouble() - found.captured(1).toDouble();
+            QVERIFY2(height >= 9 * 1.1, qPrintable(found.captured(3)));
+        }
+        QVERIFY2(words > 100, qPrintable(boxes));
+
         QCOMPARE(Run(QStringLiteral("pdfdetach"), {QStringLiteral("-list"), path}),
                  QStringLiteral("2 embedded files\n1: re dom.MID\n2: re maior.MID\n"));
         QVERIFY(Run(QStringLiteral("pdfdetach"),
