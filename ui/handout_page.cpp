@@ -109,7 +109,7 @@ FittedStaves FitStaves(const notation::Handout& handout, QSizeF room, double mm)
         return widest * space <= room.width() && heights * space <= room.height();
     };
     const auto largest = [](double low, double high, const std::function<bool(double)>& fits) {
-        for (int round = 0; round < 10; ++round) { // to a thousandth of the range
+        for (int round = 0; round < 7; ++round) { // to a 128th of the range, 0.01 mm
             const double middle = (low + high) / 2;
             (fits(middle) ? low : high) = middle;
         }

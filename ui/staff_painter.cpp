@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -141,8 +142,9 @@ int SignPixelSize(notation::Glyph sign, double em)
 // The advance of letters in the text font at a size of ReferenceEm pixels, measured once
 // for each text: the font is drawn unhinted, so that its advances grow with its size, and
 // shaping a text is what laying a staff out would otherwise spend its time on. Guarded,
-// for a handout composed away from the user-interface thread.
-constexpr double ReferenceEm = 1000;
+// for a handout composed away from the user-interface thread. The size is the screen's
+// labels', whose fonts the staff window draws with anyway.
+constexpr double ReferenceEm = 135;
 
 double ReferenceAdvance(const QString& letters, bool bold)
 {
@@ -178,6 +180,24 @@ double TextWidth(const std::vector<TextRun>& runs, const QFont& font)
     double width = 0;
     for (std::size_t i = 0; i < runs.size(); ++i)
         width += RunAdvance(runs[i], font, i == 0, i + 1 == runs.size());
+    return width;
+}
+
+// A whole text's width at ReferenceEm, signs included, measured once for each text: a
+// staff's layout asks for the same texts' widths many times.
+double ReferenceWidth(std::string_view text, bool bold)
+{
+    static std::mutex guard;
+    static std::array<std::map<std::string, double, std::less<>>, 2> widths;
+    const std::lock_guard lock(guard);
+    auto& cache = widths[bold ? 1 : 0];
+    if (const auto found = cache.find(text); found != cache.end())
+        return found->second;
+    QFont font;
+    font.setPixelSize(static_cast<int>(ReferenceEm));
+    font.setBold(bold);
+    const double width = TextWidth(Runs(ToQString(text)), font);
+    cache.emplace(std::string(text), width);
     return width;
 }
 
@@ -284,7 +304,8 @@ StaffTextMetrics::StaffTextMetrics(const TextSizes& sizes)
 double StaffTextMetrics::Width(std::string_view text, notation::TextStyle style) const
 {
     const Measured& measured = styles_.at(static_cast<std::size_t>(style));
-    return TextWidth(Runs(ToQString(text)), measured.font) / UnitsPerSpace;
+    return ReferenceWidth(text, measured.font.bold()) * measured.font.pixelSize() / ReferenceEm /
+           UnitsPerSpace;
 }
 
 double StaffTextMetrics::LineHeight(notation::TextStyle style) const
