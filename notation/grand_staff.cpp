@@ -266,19 +266,29 @@ struct Measure
 };
 
 // The chord's notes on both staves, as the recordings voice it: the upper voices on the
-// treble staff, the bass on the bass staff.
-Measure MakeMeasure(const ChordInput& chord, const KeySignature& signature)
+// treble staff, the bass on the bass staff; a chord of the field in its column's register,
+// any other as a chord heard alone.
+Measure MakeMeasure(const ChordInput& chord, std::int32_t keyIndex, const KeySignature& signature)
 {
     if (chord.positions.empty())
         throw std::invalid_argument("LayOut: a chord needs at least its root");
-    const std::vector<int> keys = recordings::VoiceTones(chord.positions);
+    std::vector<int> keys;
+    int bassKey = 0;
+    if (chord.fieldColumn >= 0) {
+        recordings::FieldVoicing field =
+            recordings::VoiceFieldChord(keyIndex, chord.fieldColumn, chord.positions);
+        keys = std::move(field.keys);
+        bassKey = field.bass;
+    } else {
+        keys = recordings::VoiceTones(chord.positions);
+        bassKey = recordings::BassKey(keys.front());
+    }
     std::vector<StaffNote> upper;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const WrittenNote written = WriteNote(chord.positions[i], keys[i]);
         upper.push_back({static_cast<int>(i), chord.positions[i], keys[i], written,
                          StaffPosition(written, Clef::Treble)});
     }
-    const int bassKey = recordings::BassKey(keys.front());
     const WrittenNote bassNote = WriteNote(chord.positions.front(), bassKey);
     const std::vector<StaffNote> bass{
         {0, chord.positions.front(), bassKey, bassNote, StaffPosition(bassNote, Clef::Bass)}};
@@ -625,7 +635,7 @@ GrandStaff LayOut(const StaffInput& input, const TextMetrics& metrics)
     std::vector<Measure> measures;
     if (keyChosen)
         for (const ChordInput& chord : input.chords)
-            measures.push_back(MakeMeasure(chord, staff.signature));
+            measures.push_back(MakeMeasure(chord, input.keyIndex, staff.signature));
 
     double x = firstMeasure;
     double textHeight = 0;
