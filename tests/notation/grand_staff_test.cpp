@@ -520,9 +520,7 @@ constexpr const char* EngravedKeys[] = {"Dó # Maior - 7 Sustenidos", "Dó b Mai
 TEST_F(GrandStaffTest, AccidentalsKeepClearOfLedgerLinesAndRings)
 {
     int besideLedger = 0; // accidentals at a ledger line's height: the case that collided
-    for (const char* keyText : EngravedKeys) {
-        SCOPED_TRACE(keyText);
-        const GrandStaff staff = LayOut(MarkedChordsOf(testdata::Key(keyText)), metrics);
+    const auto check = [&](const GrandStaff& staff) {
         for (std::size_t c = 0; c < staff.chords.size(); ++c) {
             SCOPED_TRACE("chord " + std::to_string(c));
             const int chord = static_cast<int>(c);
@@ -563,8 +561,18 @@ TEST_F(GrandStaffTest, AccidentalsKeepClearOfLedgerLinesAndRings)
                     EXPECT_TRUE(outer.ClearOf(accidental, 0.1));
             }
         }
+    };
+    for (const char* keyText : EngravedKeys) {
+        SCOPED_TRACE(keyText);
+        const testdata::KeySpelling& key = testdata::Key(keyText);
+        const GrandStaff staff = LayOut(MarkedChordsOf(key), metrics);
+        check(staff);
         // One ring for each marked chord, round the marked note.
         EXPECT_EQ(staff.rings.size(), 2u * harmony::TransformationCount);
+        // The field as it climbs, up to two ledger lines over the treble staff.
+        for (const auto view :
+             {harmony::HarmonicView::Diatonic, harmony::HarmonicView::SecondaryDominants})
+            check(LayOut(FieldInput(key, view), metrics));
     }
     EXPECT_GT(besideLedger, 0);
 
