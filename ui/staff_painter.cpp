@@ -205,9 +205,10 @@ double ReferenceWidth(std::string_view text, bool bold)
 // Draws a sign from x on a text's baseline.
 void DrawSign(QPainter& painter, QPointF at, notation::Glyph glyph, const QString& text, double em)
 {
-    QFont sign = MusicFont();
-    sign.setPixelSize(SignPixelSize(glyph, em));
-    const double space = sign.pixelSize() / SpacesPerEm;
+    // The staff's own music font, scaled: no font of another size is loaded for the signs.
+    const QFont sign = MusicFont();
+    const double scale = SignPixelSize(glyph, em) / static_cast<double>(sign.pixelSize());
+    const double space = SignPixelSize(glyph, em) / SpacesPerEm;
     // The glyph's box, y upwards from its origin, in the font's staff spaces.
     const notation::bravura::GlyphMetrics& m = notation::MetricsOf(glyph);
     double y = 0;
@@ -219,8 +220,12 @@ void DrawSign(QPainter& painter, QPointF at, notation::Glyph glyph, const QStrin
             glyph == notation::Glyph::AccidentalDoubleSharp ? LowerCaseMiddle : CapitalMiddle;
         y = at.y() - middle * em + (m.bottom + m.top) / 2 * space;
     }
+    painter.save();
+    painter.translate(at.x(), y);
+    painter.scale(scale, scale);
     painter.setFont(sign);
-    painter.drawText(QPointF(at.x(), y), text);
+    painter.drawText(QPointF(0, 0), text);
+    painter.restore();
 }
 
 // Draws a text's runs from its baseline's left end.
