@@ -3,6 +3,7 @@
 #include "controls/application.h"
 #include "controls/text.h"
 #include "harmony/harmonic_field.h"
+#include "notation/chord_names.h"
 #include "recordings/recording_names.h"
 #include "ui/staff_painter.h"
 #include "ui/version.h"
@@ -159,9 +160,12 @@ void PaintHandout(QPainter& painter, const QRectF& page, double dotsPerMm,
     const double sectionGap = SectionGap * mm + fitted.spare / sections;
 
     double y = content.top();
-    painter.setFont(title);
-    painter.drawText(QRectF(content.left(), y, content.width(), titleHeight), Qt::AlignCenter,
-                     ToQString(handout.title));
+    // The title's accidentals as signs, as the staves' texts have them.
+    const QFontMetricsF titleMetrics(title);
+    DrawCentredText(painter,
+                    QPointF(content.center().x(),
+                            y + (titleHeight + titleMetrics.ascent() - titleMetrics.descent()) / 2),
+                    ToQString(notation::WithAccidentalSigns(handout.title)), title);
     y += titleHeight * 1.6;
     for (std::size_t i = 0; i < staves.size(); ++i) {
         painter.setFont(heading);

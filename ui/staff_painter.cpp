@@ -325,6 +325,12 @@ double StaffTextMetrics::LineHeight(notation::TextStyle style) const
     return styles_.at(static_cast<std::size_t>(style)).lineHeight / UnitsPerSpace;
 }
 
+void DrawCentredText(QPainter& painter, QPointF centre, const QString& text, const QFont& font)
+{
+    const std::vector<TextRun> runs = Runs(text);
+    DrawText(painter, QPointF(centre.x() - TextWidth(runs, font) / 2, centre.y()), runs, font);
+}
+
 void PaintStaff(QPainter& painter, const notation::GrandStaff& staff, QPointF origin, double space,
                 const StaffColors& colors, bool snapLines, const TextSizes& sizes)
 {
@@ -381,9 +387,7 @@ void PaintStaff(QPainter& painter, const notation::GrandStaff& staff, QPointF or
     for (const notation::PlacedText& text : staff.texts) {
         const QFont font = TextFont(text.style, text.marked, sizes);
         painter.setPen(text.marked ? colors.mark : colors.ink);
-        const std::vector<TextRun> runs = Runs(ToQString(text.text));
-        const double width = TextWidth(runs, font);
-        DrawText(painter, QPointF(text.x * u - width / 2, text.y * u), runs, font);
+        DrawCentredText(painter, QPointF(text.x * u, text.y * u), ToQString(text.text), font);
     }
     painter.restore();
 }

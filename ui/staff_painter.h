@@ -72,6 +72,10 @@ inline constexpr double UnitsPerSpace = 100.0;
 // place for a screen reader.
 QRectF ChordBand(const notation::GrandStaff& staff, const notation::PlacedChord& chord);
 
+// Draws a line of text centred on a point of its baseline, its accidental signs (♯ ♭ 𝄪
+// 𝄫) in the music font as the staff's texts have them.
+void DrawCentredText(QPainter& painter, QPointF centre, const QString& text, const QFont& font);
+
 // Paints a grand staff with its layout's top left corner at origin, space being the
 // size of a staff space in the painter's coordinates, the texts at the sizes they were
 // laid out at. With snapLines, lines fall on whole device pixels and are never thinner than one
