@@ -1,7 +1,7 @@
 #include "notation/grand_staff.h"
 
 #include "harmony/notes.h"
-#include "notation/chord_names.h"
+#include "notation/accidental_signs.h"
 #include "recordings/voicing.h"
 
 #include <algorithm>

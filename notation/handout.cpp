@@ -1,10 +1,10 @@
 #include "notation/handout.h"
 
+#include "harmony/chord_names.h"
 #include "harmony/chord_tones.h"
 #include "harmony/harmonic_field.h"
 #include "harmony/notes.h"
 #include "harmony/transformations.h"
-#include "notation/chord_names.h"
 
 #include <stdexcept>
 
@@ -20,9 +20,8 @@ StaffInput FieldStaff(std::int32_t keyIndex, harmony::HarmonicView view)
         ChordInput input;
         input.positions = chord->positions;
         input.degree = std::string(column.Header(view));
-        // With the chord's symbol, which students read beside the name.
-        const std::string symbol = ChordSymbol(chord->positions);
-        input.name = symbol.empty() ? chord->name : chord->name + " (" + symbol + ")";
+        // With the chord's cifra, which students read beside the name.
+        input.name = chord->name + " (" + harmony::Cifra(*chord) + ")";
         input.showTones = true;
         input.fieldColumn = column.column;
         staff.chords.push_back(std::move(input));
@@ -40,7 +39,7 @@ StaffInput SeventhsStaff(std::int32_t keyIndex)
             ChordInput input;
             input.positions = chord->positions;
             input.degree = chord->name;
-            input.name = SeventhChordName(chord->positions);
+            input.name = harmony::NameWithCifra(*chord);
             input.showTones = true;
             input.changedTone = shown.changedTone;
             input.sectionStart = chord == &shown.chord && item > 0;

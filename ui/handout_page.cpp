@@ -3,7 +3,7 @@
 #include "controls/application.h"
 #include "controls/text.h"
 #include "harmony/harmonic_field.h"
-#include "notation/chord_names.h"
+#include "notation/accidental_signs.h"
 #include "recordings/recording_names.h"
 #include "ui/staff_painter.h"
 #include "ui/version.h"

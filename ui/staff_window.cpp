@@ -2,7 +2,7 @@
 
 #include "controls/application.h"
 #include "controls/text.h"
-#include "notation/chord_names.h"
+#include "harmony/chord_names.h"
 #include "ui/handout_page.h"
 #include "ui/main_view.h"
 #include "ui/staff_view.h"
@@ -109,7 +109,7 @@ notation::StaffInput StaffWindow::StaffShown(const ui::MainView& view)
     notation::ChordInput shown;
     shown.positions = view.seventh->positions;
     shown.degree = view.seventh->name;
-    shown.name = notation::SeventhChordName(view.seventh->positions);
+    shown.name = harmony::NameWithCifra({view.seventh->name, view.seventh->positions});
     shown.sectionStart = true;
     shown.changedTone = changeMarked_ ? view.seventh->changedTone : -1;
     input.chords.push_back(std::move(shown));
