@@ -3,6 +3,7 @@
 #include "controls/application.h"
 #include "controls/text.h"
 #include "files/file_save.h"
+#include "harmony/chord_names.h"
 #include "printing/printer_lookup.h"
 #include "ui/handout_page.h"
 #include "ui/main_view.h"
@@ -73,6 +74,7 @@ StaffWindow::StaffWindow(const ui::PublishedView& shown)
     connect(printWait_, &QTimer::timeout, this,
             [this] { Application->Dispatch([this] { CheckPrintService(); }); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    KeepWithinScreens(*this);
     connect(&shown_, &ui::PublishedView::Changed, this,
             [this] { Application->Dispatch([this] { Refresh(); }); });
     Refresh();
@@ -118,6 +120,7 @@ notation::StaffInput StaffWindow::StaffShown(const ui::MainView& view)
     notation::ChordInput shown;
     shown.positions = view.seventh->positions;
     shown.degree = view.seventh->name;
+    shown.name = harmony::NameWithCifra({view.seventh->name, view.seventh->positions});
     shown.sectionStart = true;
     shown.changedTone = changeMarked_ ? view.seventh->changedTone : -1;
     input.chords.push_back(std::move(shown));

@@ -8,6 +8,8 @@
 #include "support/main_form_driver.h"
 #include "support/private_print_service.h"
 
+#include "support/chord_symbols.h"
+
 #include "notation/smufl.h"
 #include "printing/printer_lookup.h"
 #include "ui/staff_painter.h"
@@ -25,10 +27,12 @@
 #include <QPushButton>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -226,6 +230,24 @@ private slots:
         QVERIFY(!window->isVisible());
     }
 
+    // Sized far beyond its screen by another client, as a display without a window
+    // manager allows, the window takes a size within the screen again, and so does its
+    // picture: neither is kept at the size asked for.
+    void staysWithinItsScreen()
+    {
+        StaffWindow* window = OpenStaff();
+        ChooseKey(QStringLiteral("Dó #"));
+        const QSize screen = window->screen()->availableVirtualSize();
+        QCOMPARE(window->maximumSize(), screen);
+        window->windowHandle()->resize(16000, 12000);
+        QTRY_VERIFY(window->width() <= screen.width() && window->height() <= screen.height());
+        QTRY_VERIFY(window->windowHandle()->width() <= screen.width() &&
+                    window->windowHandle()->height() <= screen.height());
+        QVERIFY(window->Staff->width() <= screen.width());
+        window->resize(400, 300); // smaller sizes are the user's to choose
+        QTRY_COMPARE(window->size(), QSize(400, 300));
+    }
+
     void showsTheEmptyStaffWithNoKey()
     {
         StaffWindow* window = OpenStaff();
@@ -258,11 +280,13 @@ private slots:
         ClickTransformation(1);
         QCOMPARE(Shown().chords.size(), std::size_t(9));
         QCOMPARE(Shown().chords.back().degree, std::string("ii7"));
+        QCOMPARE(Shown().chords.back().name, std::string("Mi Menor com sétima (Em7)"));
         QVERIFY(Shown().chords.back().sectionStart);
         QCOMPARE(Shown().chords.back().changedTone, -1);
 
         ClickCell(form_->StringGrid2, 2, 0);
         QCOMPARE(Shown().chords.back().degree, std::string("V7 / V"));
+        QCOMPARE(Shown().chords.back().name, std::string("Mi Maior com sétima (E7)"));
         QCOMPARE(Shown().chords.back().changedTone, 1);
         const notation::GrandStaff& staff = window->Staff->Layout();
         int marked = 0;
@@ -273,9 +297,10 @@ private slots:
                          std::string(re.sharpFourth));
             }
         QCOMPARE(marked, 1);
-        QVERIFY(window->Staff->accessibleDescription().endsWith(
-            QStringLiteral("V7 / V: baixo Mi; Mi, Sol #, Si e Ré; acidente: sustenido em Sol #; "
-                           "nota que mudou: Sol #.")));
+        QVERIFY(window->Staff->accessibleDescription().endsWith(QStringLiteral(
+            "V7 / V, Mi Maior com sétima (E7): baixo Mi; Mi, Sol #, Si e Ré; acidente: "
+            "sustenido em Sol #; "
+            "nota que mudou: Sol #.")));
         ClickCell(form_->StringGrid2, 2, 0); // and back: the tone that changed back is marked
         QCOMPARE(Shown().chords.back().degree, std::string("ii7"));
         QCOMPARE(Shown().chords.back().changedTone, 1);
@@ -379,21 +404,52 @@ private slots:
             QVERIFY2(row.contains(QStringLiteral(" yes ")), qPrintable(fonts));
 
         const QString text = Run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-        const KeySpelling& re = Key("Ré Maior - 2 Sustenidos");
         QVERIFY2(text.contains(QStringLiteral("Campo harmônico de Ré Maior - 2 Sustenidos")),
                  qPrintable(text));
+        // The staves' texts as printed, with signs for the accidentals, each line read back
+        // (the reader may put spaces where the font changes for a sign).
+        QString printed = text;
+        printed.remove(QRegularExpression(QStringLiteral("\\s")));
+        const auto shows = [&](const std::string& line) {
+            QString expected = QString::fromStdString(WithSigns(line));
+            expected.remove(QRegularExpression(QStringLiteral("\\s")));
+            return printed.contains(expected);
+        };
+        // A name's chord and its symbol, each on a line of its own when the measure is narrow.
+        const auto showsName = [&](const std::string& name) {
+            const std::size_t quality = std::min(name.find(" com "), name.find(" ("));
+            return shows(name.substr(0, quality)) && shows(name.substr(name.find(" (") + 1));
+        };
+        const KeySpelling& re = Key("Ré Maior - 2 Sustenidos");
         for (bool dominants : {false, true})
             for (int column : UsedColumns) {
-                QVERIFY2(text.contains(QString::fromStdString(
-                             ChordRow(re, dominants)[static_cast<std::size_t>(column)])),
-                         qPrintable(text));
+                const std::string name = ChordRow(re, dominants)[static_cast<std::size_t>(column)];
+                QVERIFY2(showsName(TriadWithSymbol(name)), name.c_str());
                 for (const std::string& tone : ChordRowTones(re, dominants, column))
-                    QVERIFY(text.contains(QString::fromStdString(tone)));
+                    QVERIFY2(shows(tone), tone.c_str());
             }
         for (int item = 0; item < 4; ++item)
-            for (bool altered : {false, true})
+            for (bool altered : {false, true}) {
                 for (const std::string& part : SeventhChord(re, item, altered))
-                    QVERIFY2(text.contains(QString::fromStdString(part)), part.c_str());
+                    QVERIFY2(shows(part), part.c_str());
+                QVERIFY(showsName(SeventhChordNameOf(re, item, altered)));
+            }
+        QVERIFY2(!printed.contains(QLatin1Char('#')), qPrintable(text)); // no letters for signs
+
+        // No text smaller than 9 points: the reader's box round a word is the font's ascent
+        // and descent, 1.117 of its size in the text font (and more in the music font's).
+        const QString boxes =
+            Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+        const QRegularExpression word(
+            QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" "
+                           "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+        int words = 0;
+        for (auto match = word.globalMatch(boxes); match.hasNext(); ++words) {
+            const QRegularExpressionMatch found = match.next();
+            const double height = found.captured(2).toDouble() - found.captured(1).toDouble();
+            QVERIFY2(height >= 9 * 1.1, qPrintable(found.captured(3)));
+        }
+        QVERIFY2(words > 100, qPrintable(boxes));
 
         QVERIFY2(text.simplified().contains(QStringLiteral(
                      "As gravações de Ré Maior vão anexadas a este PDF: “re maior.MID” e “re "
@@ -834,6 +890,22 @@ private slots:
             QVERIFY2(std::abs(box.right() - m.right * space) < 3, glyph.name.data());
             QVERIFY2(std::abs(-box.top() - m.top * space) < 3, glyph.name.data());
             QVERIFY2(std::abs(-box.bottom() - m.bottom * space) < 3, glyph.name.data());
+        }
+        // The signs texts print for accidentals are the same glyphs at their Unicode places.
+        const std::pair<char32_t, notation::Glyph> signs[] = {
+            {U'\u266F', notation::Glyph::AccidentalSharp},
+            {U'\u266D', notation::Glyph::AccidentalFlat},
+            {U'\U0001D12A', notation::Glyph::AccidentalDoubleSharp},
+            {U'\U0001D12B', notation::Glyph::AccidentalDoubleFlat},
+        };
+        for (const auto& [sign, glyph] : signs) {
+            const QList<quint32> indexes = font.glyphIndexesForString(QString::fromUcs4(&sign, 1));
+            QCOMPARE(indexes.size(), 1);
+            const QRectF box = font.boundingRect(indexes[0]);
+            const auto& m = notation::MetricsOf(glyph);
+            QVERIFY2(indexes[0] != 0 && std::abs(box.width() - (m.right - m.left) * 250) < 3 &&
+                         std::abs(-box.top() - m.top * 250) < 3,
+                     qPrintable(QString::number(sign, 16)));
         }
     }
 };
