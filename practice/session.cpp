@@ -41,7 +41,7 @@ void Session::SetLevel(int level)
 
 const Question& Session::Ask(std::int32_t keyIndex)
 {
-    if (keyIndex < harmony::LowestKey || keyIndex > harmony::HighestKey)
+    if (!harmony::IsKey(keyIndex))
         throw std::out_of_range("Session::Ask: " + std::to_string(keyIndex) + " is not a key");
     const Level& level = CurrentLevel();
     std::vector<Asked>& history = history_[static_cast<std::size_t>(level_)];

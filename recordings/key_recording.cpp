@@ -5,6 +5,7 @@
 #include "midi/midi_format.h"
 #include "midi/midi_writer.h"
 #include "recordings/recording_names.h"
+#include "recordings/voicing.h"
 
 #include <fstream>
 #include <optional>
@@ -17,7 +18,8 @@ namespace recordings {
 namespace {
 
 constexpr int TicksPerQuarter = 480;
-constexpr std::uint32_t Tempo = 500000; // 120 bpm
+// 120 bpm: the tempo a file has with no tempo change.
+constexpr std::uint32_t Tempo = midi::smf::DefaultTempo;
 constexpr int Channel = 0;
 
 // One row chord takes three beats: root, third and fifth an eighth each, then the
@@ -100,7 +102,7 @@ void HeldOverBass(midi::MidiTrackWriter& track, std::span<const int> keys, std::
                   std::uint32_t length)
 {
     const std::uint32_t end = start + length - Gap;
-    track.Note(start, end, Channel, keys.front() - 12, BassVelocity);
+    track.Note(start, end, Channel, BassKey(keys.front()), BassVelocity);
     HeldKeys(track, keys, start, end);
 }
 
@@ -165,7 +167,7 @@ std::vector<VoicedChord> DominantResolutions(std::int32_t keyIndex)
 
 std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::HarmonicView view)
 {
-    if (keyIndex < harmony::LowestKey || keyIndex > harmony::HighestKey)
+    if (!harmony::IsKey(keyIndex))
         throw std::out_of_range("ComposeKeyRecording: " + std::to_string(keyIndex) +
                                 " is not a key");
     if (harmony::NoteNames[0].empty())

@@ -1,5 +1,7 @@
 #include "recordings/voicing.h"
 
+#include "harmony/notes.h"
+
 #include <stdexcept>
 
 namespace recordings {
@@ -14,7 +16,7 @@ constexpr int HighestRoot = 66;
 
 int PitchClass(int notePosition)
 {
-    return ((7 * (notePosition - 9)) % 12 + 12) % 12;
+    return ((7 * (notePosition - harmony::DoPosition)) % 12 + 12) % 12;
 }
 
 int RootKey(int notePosition)
