@@ -11,6 +11,13 @@ namespace notation {
 
 namespace {
 
+// The height of a staff position (0 the bottom line, 8 the top one, a step a half
+// space) below the top of a staff.
+double HeightOf(double staffTop, int staffPosition)
+{
+    return staffTop + (8 - staffPosition) / 2.0;
+}
+
 // The vertical frame, in staff spaces: room above the treble staff for its clef, the
 // bass staff's top line eleven spaces below the treble's (room for the treble chords'
 // ledger lines down to Sol 3), the texts below the bass staff.
@@ -165,7 +172,7 @@ void AddLedgerLines(GrandStaff& staff, const StaffChord& chord, double anchor, d
             from = std::min(from, x);
             to = std::max(to, x + NoteheadWidth());
         }
-        const double y = top + (8 - line) / 2.0;
+        const double y = HeightOf(top, line);
         staff.lines.push_back({LineKind::Ledger, from - extension, y, to + extension, y,
                                bravura::LegerLineThickness, chordIndex});
     };
@@ -188,7 +195,7 @@ void AddVerticalLine(GrandStaff& staff, LineKind kind, double x, double thicknes
 
 double GrandStaff::YOf(Clef clef, int staffPosition) const
 {
-    return (clef == Clef::Treble ? trebleTop : bassTop) + (8 - staffPosition) / 2.0;
+    return HeightOf(clef == Clef::Treble ? trebleTop : bassTop, staffPosition);
 }
 
 Glyph GlyphOf(Accidental accidental)
@@ -375,7 +382,7 @@ GrandStaff LayOut(const StaffInput& input, const TextMetrics& metrics)
                 const StaffNote& note = part->notes[i];
                 const bool marked = note.tone == input_chord.changedTone;
                 const double noteX = anchor + (part->displaced[i] ? NoteheadWidth() : 0.0);
-                const double y = top + (8 - note.staffPosition) / 2.0;
+                const double y = HeightOf(top, note.staffPosition);
                 const double accidentalX = anchor + part->accidentalX[i];
                 placed.notes.push_back({part->clef, note.tone, note.notePosition, note.midiKey,
                                         note.written, note.staffPosition, part->accidentals[i],
