@@ -95,6 +95,14 @@ ChordTones SeventhChordOf(std::int32_t keyIndex, int itemIndex, bool altered)
     return SeventhChord(keyIndex, Transformations[static_cast<std::size_t>(itemIndex)], altered);
 }
 
+ChordTones DominantSeventhOf(std::int32_t keyIndex)
+{
+    if (!IsKey(keyIndex))
+        throw std::out_of_range("DominantSeventhOf: " + std::to_string(keyIndex) + " is not a key");
+    const int root = keyIndex + PerfectFifth;
+    return {"V7", {root, root + MajorThird, root + PerfectFifth, root + MinorSeventh}};
+}
+
 std::optional<ChordTones> HarmonicChordShowing(const CellGrid& grid, int column)
 {
     if (!KeyChosen())

@@ -50,6 +50,11 @@ std::optional<ChordTones> HarmonicChord(std::int32_t keyIndex, int column, Harmo
 // "V7 / V"). Needs NoteNames filled; a key or item out of range throws std::out_of_range.
 ChordTones SeventhChordOf(std::int32_t keyIndex, int itemIndex, bool altered);
 
+// The dominant seventh of a key (2 to 16), named "V7": the chord on the fifth degree with
+// the fourth degree as its seventh. No grid shows it. Needs NoteNames filled; a key out of
+// range throws std::out_of_range.
+ChordTones DominantSeventhOf(std::int32_t keyIndex);
+
 // The chord that a chord grid shows in a column: the current key, the view read from
 // the grid. Nothing with no key chosen or for a column that is never written.
 std::optional<ChordTones> HarmonicChordShowing(const CellGrid& grid, int column);

@@ -57,6 +57,11 @@ const std::string& NoteAt(FifthsOffset offset)
     return NoteNames[static_cast<std::size_t>(position)];
 }
 
+int PitchClassOf(int notePosition)
+{
+    return ((7 * (notePosition - DoPosition)) % 12 + 12) % 12;
+}
+
 std::string KeyName(std::int32_t keyIndex)
 {
     if (!IsKey(keyIndex))

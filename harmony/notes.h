@@ -83,4 +83,8 @@ std::string KeyName(std::int32_t keyIndex);
 // outside the table (only a programming error can get there).
 const std::string& NoteAt(FifthsOffset offset);
 
+// Pitch class (Dó = 0) of a NoteNames position: a position up is a fifth up, so
+// enharmonic spellings sound alike ("Dó b" sounds as Si).
+int PitchClassOf(int notePosition);
+
 } // namespace harmony

@@ -21,6 +21,7 @@ StaffInput FieldStaff(std::int32_t keyIndex, harmony::HarmonicView view)
         input.degree = std::string(column.Header(view));
         input.name = chord->name;
         input.showTones = true;
+        input.fieldColumn = column.column;
         staff.chords.push_back(std::move(input));
     }
     return staff;

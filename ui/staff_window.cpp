@@ -89,6 +89,7 @@ notation::StaffInput StaffWindow::StaffShown(const ui::MainView& view)
         shown.name = chord.name;
         shown.current = chord.current;
         shown.sounding = chord.marked;
+        shown.fieldColumn = chord.column;
         input.chords.push_back(std::move(shown));
     }
     if (!view.seventh) {
