@@ -106,12 +106,4 @@ std::string ResultText(const Question& question, const Grade& grade, bool shownI
     return text;
 }
 
-bool RowShows(const harmony::CellGrid& grid, std::string_view chordName)
-{
-    for (int column = 0; column < harmony::HarmonicColCount; ++column)
-        if (grid.Cells(column, harmony::ChordRow) == std::string(chordName))
-            return true;
-    return false;
-}
-
 } // namespace practice
