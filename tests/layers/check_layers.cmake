@@ -15,6 +15,7 @@ cmake_minimum_required(VERSION 3.25)
 if(NOT DEFINED ROOT)
     message(FATAL_ERROR "check_layers.cmake: set ROOT to the source tree")
 endif()
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
 file(STRINGS ${ROOT}/README.md rows REGEX "^\\| `[a-z_/]+/` \\|")
 set(layers)
@@ -72,6 +73,10 @@ foreach(top ${tops})
         ${ROOT}/${top}/*.h ${ROOT}/${top}/*.c ${ROOT}/${top}/*.cpp ${ROOT}/${top}/*.in)
     list(APPEND sources ${found})
 endforeach()
+
+if(NOT sources)
+    message(FATAL_ERROR "check_layers.cmake: no sources under ${ROOT}")
+endif()
 
 set(breaches 0)
 foreach(source ${sources})
