@@ -109,20 +109,100 @@ std::optional<double> PressToFirstSound(TForm1& form, QAbstractButton* button, O
     return Milliseconds(engine->LastPlayback().firstSound - start);
 }
 
+// The main window alone, as the program builds it.
+struct StartUp
+{
+    double createMs;
+    bool practiceBuilt;
+    long long objects;
+    long long windows;
+};
+
+StartUp BuildProgramWindows()
+{
+    const Clock::time_point created = Clock::now();
+    ui::CreateProgramWindows();
+    const double createMs = Milliseconds(Clock::now() - created);
+    return {createMs, ui::ToolWindowsOf(*Form1)->Practice() != nullptr,
+            static_cast<long long>(Form1->findChildren<QObject*>().size()),
+            static_cast<long long>(QApplication::topLevelWidgets().size())};
+}
+
+struct Figures
+{
+    std::vector<double> repeatWarm, repeatCold, questionWarm, questionCold, answerShown,
+        answerHandled;
+};
+
+// "Nova pergunta" and "Repetir acorde", each with the output open and closed.
+bool MeasurePresses(TForm1& form, PracticeWindow& window, Figures& figures)
+{
+    for (Output output : {Output::Warm, Output::Cold}) {
+        const auto question = PressToFirstSound(form, window.NewQuestionButton, output);
+        const auto repeat = PressToFirstSound(form, window.RepeatChordButton, output);
+        if (!question || !repeat) {
+            std::fprintf(stderr, "a press made no sound\n");
+            return false;
+        }
+        (output == Output::Warm ? figures.questionWarm : figures.questionCold).push_back(*question);
+        (output == Output::Warm ? figures.repeatWarm : figures.repeatCold).push_back(*repeat);
+    }
+    return true;
+}
+
+// An answer: from the click to the result line and the chord row painted. Level 1
+// always has its chord in the row showing, so the mark always changes.
+bool MeasureAnswer(TForm1& form, PracticeWindow& window, int run, Figures& figures)
+{
+    Pause(100);
+    QPushButton* answer = window.AnswerButtons[static_cast<std::size_t>(run % 3)];
+    PaintWatch result(window.ResultLine);
+    PaintWatch row(form.StringGrid1->viewport());
+    const Clock::time_point start = Clock::now();
+    answer->click();
+    figures.answerHandled.push_back(Milliseconds(Clock::now() - start));
+    if (!WaitFor([&] { return result.paintedAt && row.paintedAt; }, 2000)) {
+        std::fprintf(stderr, "the answer was not painted\n");
+        return false;
+    }
+    figures.answerShown.push_back(
+        Milliseconds(std::max(*result.paintedAt, *row.paintedAt) - start));
+    return true;
+}
+
+void PrintFigures(const Figures& figures, const StartUp& startUp, double openMs,
+                  long long windowsAfter)
+{
+    PrintTableHeader(LabelWidth);
+    PrintRow(LabelWidth, "\"Repetir acorde\" to first sound rendered, output open",
+             Summarise(figures.repeatWarm), "ms", "<= 30 ms");
+    PrintRow(LabelWidth, "\"Repetir acorde\" to first sound rendered, output closed",
+             Summarise(figures.repeatCold), "ms", "");
+    PrintRow(LabelWidth, "\"Nova pergunta\" to the cadence's first sound, output open",
+             Summarise(figures.questionWarm), "ms", "<= 30 ms");
+    PrintRow(LabelWidth, "\"Nova pergunta\" to the cadence's first sound, output closed",
+             Summarise(figures.questionCold), "ms", "");
+    PrintRow(LabelWidth, "answer click to its handler's end", Summarise(figures.answerHandled),
+             "ms", "");
+    PrintRow(LabelWidth, "answer click to result line and chord row painted",
+             Summarise(figures.answerShown), "ms", "<= 16 ms");
+    PrintRow(LabelWidth, "main window built (start-up)",
+             Summary{startUp.createMs, startUp.createMs, startUp.createMs, 1}, "ms", "");
+    std::printf("  start-up: practice window %s, %lld objects in the main window, %lld top-level "
+                "windows (%lld once the practice is open)\n",
+                startUp.practiceBuilt ? "BUILT" : "not built", startUp.objects, startUp.windows,
+                windowsAfter);
+    PrintRow(LabelWidth, "first \"Treino de ouvido\": practice window built and shown",
+             Summary{openMs, openMs, openMs, 1}, "ms", "");
+}
+
 int Report(int runs)
 {
     std::printf("Tonivel practice benchmark (medians; Release; sound server: %s)\n\n",
                 std::getenv("PULSE_SERVER") ? std::getenv("PULSE_SERVER") : "default");
-
-    // Start-up: the main window alone, as the program builds it.
     Application->Initialize();
-    const Clock::time_point created = Clock::now();
-    ui::CreateProgramWindows();
+    const StartUp startUp = BuildProgramWindows();
     TForm1* form = Form1;
-    const double createMs = Milliseconds(Clock::now() - created);
-    const bool practiceAtStart = ui::ToolWindowsOf(*form)->Practice() != nullptr;
-    const auto objectsAtStart = form->findChildren<QObject*>().size();
-    const auto windowsAtStart = QApplication::topLevelWidgets().size();
     form->show();
     WaitFor([&] { return form->isVisible(); }, 5000);
 
@@ -133,7 +213,7 @@ int Report(int runs)
     PracticeWindow* window = ui::ToolWindowsOf(*form)->Practice();
     const double openMs = Milliseconds(Clock::now() - opening);
     WaitFor([&] { return window->isVisible(); }, 5000);
-    const auto windowsAfter = QApplication::topLevelWidgets().size();
+    const auto windowsAfter = static_cast<long long>(QApplication::topLevelWidgets().size());
     // A first sound opens the engine and its soundfont; then the timings are its own.
     window->NewQuestionButton->click();
     if (!WaitFor([&] { return form->MediaPlayer1->Engine()->LastPlayback().sounded; }, 10000)) {
@@ -142,56 +222,11 @@ int Report(int runs)
     }
     Pause(2500); // the null sink takes a first block of about two seconds
 
-    std::vector<double> repeatWarm, repeatCold, questionWarm, questionCold, answerShown,
-        answerHandled;
-    for (int i = 0; i < runs; ++i) {
-        for (Output output : {Output::Warm, Output::Cold}) {
-            const auto question = PressToFirstSound(*form, window->NewQuestionButton, output);
-            const auto repeat = PressToFirstSound(*form, window->RepeatChordButton, output);
-            if (!question || !repeat) {
-                std::fprintf(stderr, "a press made no sound\n");
-                return 1;
-            }
-            (output == Output::Warm ? questionWarm : questionCold).push_back(*question);
-            (output == Output::Warm ? repeatWarm : repeatCold).push_back(*repeat);
-        }
-
-        // An answer: from the click to the result line and the chord row painted. Level 1
-        // always has its chord in the row showing, so the mark always changes.
-        Pause(100);
-        QPushButton* answer = window->AnswerButtons[static_cast<std::size_t>(i % 3)];
-        PaintWatch result(window->ResultLine);
-        PaintWatch row(form->StringGrid1->viewport());
-        const Clock::time_point start = Clock::now();
-        answer->click();
-        answerHandled.push_back(Milliseconds(Clock::now() - start));
-        if (!WaitFor([&] { return result.paintedAt && row.paintedAt; }, 2000)) {
-            std::fprintf(stderr, "the answer was not painted\n");
+    Figures figures;
+    for (int i = 0; i < runs; ++i)
+        if (!MeasurePresses(*form, *window, figures) || !MeasureAnswer(*form, *window, i, figures))
             return 1;
-        }
-        answerShown.push_back(Milliseconds(std::max(*result.paintedAt, *row.paintedAt) - start));
-    }
-
-    PrintTableHeader(LabelWidth);
-    PrintRow(LabelWidth, "\"Repetir acorde\" to first sound rendered, output open",
-             Summarise(repeatWarm), "ms", "<= 30 ms");
-    PrintRow(LabelWidth, "\"Repetir acorde\" to first sound rendered, output closed",
-             Summarise(repeatCold), "ms", "");
-    PrintRow(LabelWidth, "\"Nova pergunta\" to the cadence's first sound, output open",
-             Summarise(questionWarm), "ms", "<= 30 ms");
-    PrintRow(LabelWidth, "\"Nova pergunta\" to the cadence's first sound, output closed",
-             Summarise(questionCold), "ms", "");
-    PrintRow(LabelWidth, "answer click to its handler's end", Summarise(answerHandled), "ms", "");
-    PrintRow(LabelWidth, "answer click to result line and chord row painted",
-             Summarise(answerShown), "ms", "<= 16 ms");
-    PrintRow(LabelWidth, "main window built (start-up)", Summary{createMs, createMs, createMs, 1},
-             "ms", "");
-    std::printf("  start-up: practice window %s, %lld objects in the main window, %lld top-level "
-                "windows (%lld once the practice is open)\n",
-                practiceAtStart ? "BUILT" : "not built", static_cast<long long>(objectsAtStart),
-                static_cast<long long>(windowsAtStart), static_cast<long long>(windowsAfter));
-    PrintRow(LabelWidth, "first \"Treino de ouvido\": practice window built and shown",
-             Summary{openMs, openMs, openMs, 1}, "ms", "");
+    PrintFigures(figures, startUp, openMs, windowsAfter);
     Application->Finalize();
     return 0;
 }

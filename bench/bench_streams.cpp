@@ -286,22 +286,19 @@ Way PipeWireWarm(bare_pipewire*& pipewire, const std::string& socket)
             }};
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// One way of starting a stream, with its figures on each server.
+struct Row
 {
-    QCoreApplication app(argc, argv);
-    const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 15;
-    bench::RandomPause pause;
+    const char* label;
+    bool pipewireOnly;
+    std::function<Way(std::unique_ptr<BarePulseStream>&, bare_pipewire*&, const std::string&)> way;
+    Figures figures[2] = {};
+};
 
-    struct Row
-    {
-        const char* label;
-        bool pipewireOnly;
-        std::function<Way(std::unique_ptr<BarePulseStream>&, bare_pipewire*&, const std::string&)>
-            way;
-        Figures figures[2] = {};
-    };
+constexpr const char* Servers[] = {"pulseaudio", "pipewire"};
+
+std::vector<Row> Ways()
+{
     std::vector<Row> rows;
     rows.push_back({"PulseAudio protocol, 512 frames, cold", false,
                     [](auto& pulse, auto&, auto&) { return PulseCold(pulse, 512, 0); }});
@@ -317,36 +314,42 @@ int main(int argc, char** argv)
     rows.push_back(
         {"PipeWire protocol, 256 frames, warm", true,
          [](auto&, auto& pipewire, auto& socket) { return PipeWireWarm(pipewire, socket); }});
+    return rows;
+}
 
-    const char* const servers[] = {"pulseaudio", "pipewire"};
-    for (int s = 0; s < 2; ++s) {
-        PrivateSoundServer server(QString::fromUtf8(servers[s]));
-        if (!server.Start()) {
-            std::fprintf(stderr, "the %s server did not start\n", servers[s]);
-            return 1;
+// Every way on one server, started privately for it; false, said why, when it fails.
+bool MeasureOn(int s, std::vector<Row>& rows, int runs, bench::RandomPause& pause)
+{
+    PrivateSoundServer server(QString::fromUtf8(Servers[s]));
+    if (!server.Start()) {
+        std::fprintf(stderr, "the %s server did not start\n", Servers[s]);
+        return false;
+    }
+    const std::unique_ptr<SinkMonitor> monitor = server.Monitor();
+    if (!monitor->Start()) {
+        std::fprintf(stderr, "parec records nothing on %s\n", Servers[s]);
+        return false;
+    }
+    const std::string socket = (server.Folder() + "/pipewire-0").toStdString();
+    for (Row& row : rows) {
+        if (row.pipewireOnly && s == 0) {
+            continue;
         }
-        const std::unique_ptr<SinkMonitor> monitor = server.Monitor();
-        if (!monitor->Start()) {
-            std::fprintf(stderr, "parec records nothing on %s\n", servers[s]);
-            return 1;
-        }
-        const std::string socket = (server.Folder() + "/pipewire-0").toStdString();
-        for (Row& row : rows) {
-            if (row.pipewireOnly && s == 0) {
-                continue;
-            }
-            std::unique_ptr<BarePulseStream> pulse;
-            bare_pipewire* pipewire = nullptr;
-            if (!Measure(*monitor, row.way(pulse, pipewire, socket), runs, pause, row.figures[s])) {
-                std::fprintf(stderr, "%s: nothing heard on %s\n", row.label, servers[s]);
-                return 1;
-            }
+        std::unique_ptr<BarePulseStream> pulse;
+        bare_pipewire* pipewire = nullptr;
+        if (!Measure(*monitor, row.way(pulse, pipewire, socket), runs, pause, row.figures[s])) {
+            std::fprintf(stderr, "%s: nothing heard on %s\n", row.label, Servers[s]);
+            return false;
         }
     }
+    return true;
+}
 
+void PrintRows(const std::vector<Row>& rows, int runs)
+{
     std::printf("A bare stream's start to its first sound at the monitor (medians of %d; ms):\n",
                 runs);
-    std::printf("  %-44s %12s %12s\n", "", servers[0], servers[1]);
+    std::printf("  %-44s %12s %12s\n", "", Servers[0], Servers[1]);
     auto cell = [](const std::vector<double>& values) {
         char text[16] = "-";
         if (!values.empty()) {
@@ -360,5 +363,19 @@ int main(int argc, char** argv)
         std::printf("  %-44s %12s %12s\n", "    of which to the first block made",
                     cell(row.figures[0].toBlock).c_str(), cell(row.figures[1].toBlock).c_str());
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 15;
+    bench::RandomPause pause;
+    std::vector<Row> rows = Ways();
+    for (int s = 0; s < 2; ++s)
+        if (!MeasureOn(s, rows, runs, pause))
+            return 1;
+    PrintRows(rows, runs);
     return 0;
 }

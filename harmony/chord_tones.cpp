@@ -73,7 +73,7 @@ TriadShape TriadShapeOf(std::string_view suffix)
 
 std::optional<ChordTones> HarmonicChord(std::int32_t keyIndex, int column, HarmonicView view)
 {
-    if (keyIndex < LowestKey || keyIndex > HighestKey)
+    if (!IsKey(keyIndex))
         throw std::out_of_range("HarmonicChord: " + std::to_string(keyIndex) + " is not a key");
     for (const HarmonicColumn& entry : HarmonicColumns) {
         if (entry.column != column)
@@ -88,7 +88,7 @@ std::optional<ChordTones> HarmonicChord(std::int32_t keyIndex, int column, Harmo
 
 ChordTones SeventhChordOf(std::int32_t keyIndex, int itemIndex, bool altered)
 {
-    if (keyIndex < LowestKey || keyIndex > HighestKey)
+    if (!IsKey(keyIndex))
         throw std::out_of_range("SeventhChordOf: " + std::to_string(keyIndex) + " is not a key");
     if (itemIndex < 0 || itemIndex >= TransformationCount)
         throw std::out_of_range("SeventhChordOf: no transformation " + std::to_string(itemIndex));
@@ -97,7 +97,7 @@ ChordTones SeventhChordOf(std::int32_t keyIndex, int itemIndex, bool altered)
 
 ChordTones DominantSeventhOf(std::int32_t keyIndex)
 {
-    if (keyIndex < LowestKey || keyIndex > HighestKey)
+    if (!IsKey(keyIndex))
         throw std::out_of_range("DominantSeventhOf: " + std::to_string(keyIndex) + " is not a key");
     const int root = keyIndex + PerfectFifth;
     return {"V7", {root, root + MajorThird, root + PerfectFifth, root + MinorSeventh}};

@@ -7,12 +7,13 @@ namespace harmony {
 
 namespace {
 
-// From B double-flat to G double-sharp, a perfect fifth apart; position 9 is Dó.
+// From B double-flat to G double-sharp, a perfect fifth apart; Dó at DoPosition.
 constexpr std::array<std::string_view, NoteCount> NoteNameTexts{
     "Si bb", "Fá b", "Dó b", "Sol b", "Ré b",  "Lá b",  "Mi b",   "Si b", "Fá",
     "Dó",    "Sol",  "Ré",   "Lá",    "Mi",    "Si",    "Fá #",   "Dó #", "Sol #",
     "Ré #",  "Lá #", "Mi #", "Si #",  "Fá ##", "Dó ##", "Sol ##",
 };
+static_assert(NoteNameTexts[DoPosition] == "Dó");
 
 } // namespace
 
@@ -44,7 +45,7 @@ void ChooseKey(int listPosition)
 
 bool KeyChosen()
 {
-    return KeyIndex >= LowestKey && KeyIndex <= HighestKey;
+    return IsKey(KeyIndex);
 }
 
 const std::string& NoteAt(FifthsOffset offset)
@@ -58,13 +59,12 @@ const std::string& NoteAt(FifthsOffset offset)
 
 int PitchClassOf(int notePosition)
 {
-    // Position 9 is Dó.
-    return ((7 * (notePosition - 9)) % 12 + 12) % 12;
+    return ((7 * (notePosition - DoPosition)) % 12 + 12) % 12;
 }
 
 std::string KeyName(std::int32_t keyIndex)
 {
-    if (keyIndex < LowestKey || keyIndex > HighestKey)
+    if (!IsKey(keyIndex))
         throw std::out_of_range("KeyName: " + std::to_string(keyIndex) + " is not a key");
     return NoteNames[static_cast<std::size_t>(keyIndex)] + " Maior";
 }

@@ -9,12 +9,20 @@ namespace harmony {
 
 // Positions in NoteNames run along the line of fifths: one step up is a perfect fifth up.
 inline constexpr int NoteCount = 25;
+// The position of Dó, the tonic of the key without accidentals.
+inline constexpr int DoPosition = 9;
 
 // KeyIndex is the NoteNames position of the current major key's tonic (2 to 16),
 // or NoKey before the first key choice.
 inline constexpr std::int32_t NoKey = 30;
 inline constexpr std::int32_t LowestKey = 2;
 inline constexpr std::int32_t HighestKey = 16;
+
+// Whether a NoteNames position is the tonic of one of the fifteen keys (2 to 16).
+constexpr bool IsKey(std::int32_t keyIndex)
+{
+    return keyIndex >= LowestKey && keyIndex <= HighestKey;
+}
 
 // A signed distance in NoteNames positions from the tonic. The notes shown for a
 // key are reached with offsets from -2 to +8 only.

@@ -326,7 +326,11 @@ double SecondsAt(std::uint32_t at, int division, const std::vector<MidiTempoChan
 
 } // namespace
 
-MidiSummary CheckMidi(std::span<const std::uint8_t> bytes)
+namespace {
+
+// Checks the header chunk into the summary's format, track count and division; returns
+// where the chunk after it starts.
+std::size_t ReadHeader(std::span<const std::uint8_t> bytes, MidiSummary& summary)
 {
     const std::size_t size = bytes.size();
     if (size == 0)
@@ -341,7 +345,6 @@ MidiSummary CheckMidi(std::span<const std::uint8_t> bytes)
     if (headerLength > size - 8)
         Damaged("o cabeçalho MThd passa do fim do arquivo " + At(4));
 
-    MidiSummary summary;
     summary.format = Be16(bytes, 8);
     summary.trackCount = Be16(bytes, 10);
     const std::uint16_t division = Be16(bytes, 12);
@@ -359,14 +362,21 @@ MidiSummary CheckMidi(std::span<const std::uint8_t> bytes)
     if (division == 0)
         Damaged("divisão de tempo zero " + At(12));
     summary.division = division;
+    return 8 + static_cast<std::size_t>(headerLength);
+}
 
+// Reads the announced tracks from pos on, skipping chunks of other kinds, as the format
+// allows. Bytes after the last announced track are never read by anyone; they are
+// ignored.
+Gathered ReadTracks(std::span<const std::uint8_t> bytes, std::size_t pos, int trackCount)
+{
+    const std::size_t size = bytes.size();
     Gathered gathered;
-    std::size_t pos = 8 + static_cast<std::size_t>(headerLength);
     int track = 0;
-    while (track < summary.trackCount) {
+    while (track < trackCount) {
         if (size - pos < 8)
             Damaged("falta a trilha " + std::to_string(track + 1) + " de " +
-                    std::to_string(summary.trackCount) + " " + At(size));
+                    std::to_string(trackCount) + " " + At(size));
         const bool isTrack = ChunkIdIs(bytes, pos, "MTrk");
         const std::uint32_t length = Be32(bytes, pos + 4);
         if (length > size - pos - 8) {
@@ -378,40 +388,47 @@ MidiSummary CheckMidi(std::span<const std::uint8_t> bytes)
         const std::size_t begin = pos + 8;
         pos = begin + length;
         if (!isTrack)
-            continue; // chunks of other kinds are skipped, as the format allows
+            continue;
         ++track;
         TrackReader(bytes, begin, pos, track, gathered).Read();
     }
-    // Bytes after the last announced track are never read by anyone; they are ignored.
-
     if (gathered.notes.empty())
         throw MidiFileError(MidiFault::Damaged, "o arquivo MIDI não tem nenhuma nota");
     if (gathered.lengthTicks == 0)
         throw MidiFileError(MidiFault::Damaged, "o arquivo MIDI tem duração zero");
+    return gathered;
+}
 
-    summary.tempoChanges = std::move(gathered.tempos);
-    std::stable_sort(
-        summary.tempoChanges.begin(), summary.tempoChanges.end(),
-        [](const MidiTempoChange& a, const MidiTempoChange& b) { return a.tick < b.tick; });
+// Ordered by the tick a member gives, keeping the file's order within a tick.
+template <class Event, class Tick> std::vector<Event> ByTick(std::vector<Event> events, Tick tick)
+{
+    std::stable_sort(events.begin(), events.end(),
+                     [tick](const Event& a, const Event& b) { return a.*tick < b.*tick; });
+    return events;
+}
+
+// The events of all tracks, each list ordered by tick, and the times of the end and of
+// the markers through the tempo map.
+void Summarise(Gathered gathered, MidiSummary& summary)
+{
+    summary.tempoChanges = ByTick(std::move(gathered.tempos), &MidiTempoChange::tick);
     summary.lengthTicks = gathered.lengthTicks;
-    summary.lengthSeconds = SecondsAt(gathered.lengthTicks, division, summary.tempoChanges);
-    summary.notes = std::move(gathered.notes);
-    std::stable_sort(
-        summary.notes.begin(), summary.notes.end(),
-        [](const MidiNote& a, const MidiNote& b) { return a.startTick < b.startTick; });
-    summary.programChanges = std::move(gathered.programs);
-    std::stable_sort(
-        summary.programChanges.begin(), summary.programChanges.end(),
-        [](const MidiProgramChange& a, const MidiProgramChange& b) { return a.tick < b.tick; });
-    summary.otherMessages = std::move(gathered.others);
-    std::stable_sort(
-        summary.otherMessages.begin(), summary.otherMessages.end(),
-        [](const MidiChannelMessage& a, const MidiChannelMessage& b) { return a.tick < b.tick; });
-    summary.markers = std::move(gathered.markers);
-    std::stable_sort(summary.markers.begin(), summary.markers.end(),
-                     [](const MidiMarker& a, const MidiMarker& b) { return a.tick < b.tick; });
+    summary.lengthSeconds = SecondsAt(gathered.lengthTicks, summary.division, summary.tempoChanges);
+    summary.notes = ByTick(std::move(gathered.notes), &MidiNote::startTick);
+    summary.programChanges = ByTick(std::move(gathered.programs), &MidiProgramChange::tick);
+    summary.otherMessages = ByTick(std::move(gathered.others), &MidiChannelMessage::tick);
+    summary.markers = ByTick(std::move(gathered.markers), &MidiMarker::tick);
     for (MidiMarker& marker : summary.markers)
-        marker.seconds = SecondsAt(marker.tick, division, summary.tempoChanges);
+        marker.seconds = SecondsAt(marker.tick, summary.division, summary.tempoChanges);
+}
+
+} // namespace
+
+MidiSummary CheckMidi(std::span<const std::uint8_t> bytes)
+{
+    MidiSummary summary;
+    const std::size_t tracksStart = ReadHeader(bytes, summary);
+    Summarise(ReadTracks(bytes, tracksStart, summary.trackCount), summary);
     return summary;
 }
 

@@ -18,6 +18,9 @@ inline constexpr std::uint8_t PitchBend = 0xE0;
 inline constexpr std::uint8_t KindBits = 0xF0;
 inline constexpr std::uint8_t ChannelBits = 0x0F;
 inline constexpr int Channels = 16;
+// The release velocity of every note-off written: the middle value, which a device
+// that ignores release velocity assumes.
+inline constexpr std::uint8_t NoteOffVelocity = 64;
 // A status byte has its high bit set, a data byte (0 to 0x7F) never.
 inline constexpr std::uint8_t StatusBit = 0x80;
 inline constexpr std::uint8_t MaxDataByte = 0x7F;

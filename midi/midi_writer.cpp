@@ -214,26 +214,155 @@ std::vector<std::uint8_t> MidiFileWriter::Bytes(int format) const
 
 namespace midi {
 
-// Written straight from the summary, whose lists are each ordered by tick, in the
-// order MidiTrackWriter gives the same events: at one tick the note-offs, then the
-// settings (tempos, markers, programs, other messages), then the note-ons, each kind in
-// the summary's order. A list of events would take many times the file's size for a
-// large recording; this takes its bytes and an index of the note-offs.
+namespace {
+
+// The one track of a canonical file, written straight from the summary, whose lists
+// are each ordered by tick, in the order MidiTrackWriter gives the same events: at one
+// tick the note-offs, then the settings (tempos, markers, programs, other messages),
+// then the note-ons, each kind in the summary's order. A list of events would take
+// many times the file's size for a large recording; this takes its bytes and an index
+// of the note-offs.
+class CanonicalTrack
+{
+public:
+    CanonicalTrack(const MidiSummary& summary, std::vector<std::uint8_t>& out)
+        : summary_(summary), notes_(summary.notes), out_(out)
+    {
+        sounding_.reserve(notes_.size());
+        for (std::size_t i = 0; i < notes_.size(); ++i)
+            if (notes_[i].endTick > notes_[i].startTick)
+                sounding_.push_back(static_cast<std::uint32_t>(i));
+        offs_ = sounding_;
+        std::stable_sort(offs_.begin(), offs_.end(), [this](std::uint32_t a, std::uint32_t b) {
+            return notes_[a].endTick < notes_[b].endTick;
+        });
+    }
+
+    // The track's events and its end; the chunk's length is the caller's.
+    void Write()
+    {
+        out_.reserve(out_.size() + 8 * sounding_.size() + 8 * summary_.otherMessages.size() +
+                     8 * summary_.programChanges.size() + 8 * summary_.tempoChanges.size() + 16);
+        for (std::uint32_t at = NextTick(); at <= smf::MaxVarLen; at = NextTick()) {
+            WriteNoteOffs(at);
+            WriteTempos(at);
+            WriteMarkers(at);
+            WritePrograms(at);
+            WriteOtherMessages(at);
+            WriteNoteOns(at);
+        }
+        AppendVarLen(out_, std::max(tick_, summary_.lengthTicks) - tick_);
+        out_.insert(out_.end(), {smf::MetaEvent, smf::MetaEndOfTrack, 0});
+    }
+
+private:
+    // The tick of the next event left, past MaxVarLen when none is.
+    std::uint32_t NextTick() const
+    {
+        std::uint32_t next = smf::MaxVarLen + 1;
+        if (off_ < offs_.size())
+            next = std::min(next, notes_[offs_[off_]].endTick);
+        if (tempo_ < summary_.tempoChanges.size())
+            next = std::min(next, summary_.tempoChanges[tempo_].tick);
+        if (marker_ < summary_.markers.size())
+            next = std::min(next, summary_.markers[marker_].tick);
+        if (program_ < summary_.programChanges.size())
+            next = std::min(next, summary_.programChanges[program_].tick);
+        if (other_ < summary_.otherMessages.size())
+            next = std::min(next, summary_.otherMessages[other_].tick);
+        if (on_ < sounding_.size())
+            next = std::min(next, notes_[sounding_[on_]].startTick);
+        return next;
+    }
+
+    void Event(std::uint32_t at, std::initializer_list<std::uint8_t> bytes)
+    {
+        AppendVarLen(out_, at - tick_);
+        tick_ = at;
+        out_.insert(out_.end(), bytes);
+    }
+
+    void MetaEvent(std::uint32_t at, std::uint8_t type, std::string_view data)
+    {
+        Event(at, {smf::MetaEvent, type});
+        AppendVarLen(out_, static_cast<std::uint32_t>(data.size()));
+        out_.insert(out_.end(), data.begin(), data.end());
+    }
+
+    void WriteNoteOffs(std::uint32_t at)
+    {
+        for (; off_ < offs_.size() && notes_[offs_[off_]].endTick == at; ++off_) {
+            const MidiNote& note = notes_[offs_[off_]];
+            Event(at, {static_cast<std::uint8_t>(smf::NoteOff | note.channel), note.key,
+                       smf::NoteOffVelocity});
+        }
+    }
+
+    void WriteTempos(std::uint32_t at)
+    {
+        for (; tempo_ < summary_.tempoChanges.size() && summary_.tempoChanges[tempo_].tick == at;
+             ++tempo_) {
+            const std::uint32_t value = summary_.tempoChanges[tempo_].microsecondsPerQuarter;
+            const char data[] = {static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+                                 static_cast<char>(value)};
+            MetaEvent(at, smf::MetaTempo, std::string_view(data, 3));
+        }
+    }
+
+    void WriteMarkers(std::uint32_t at)
+    {
+        for (; marker_ < summary_.markers.size() && summary_.markers[marker_].tick == at; ++marker_)
+            MetaEvent(at, smf::MetaMarker, summary_.markers[marker_].text);
+    }
+
+    void WritePrograms(std::uint32_t at)
+    {
+        for (; program_ < summary_.programChanges.size() &&
+               summary_.programChanges[program_].tick == at;
+             ++program_) {
+            const MidiProgramChange& change = summary_.programChanges[program_];
+            Event(at,
+                  {static_cast<std::uint8_t>(smf::ProgramChange | change.channel), change.program});
+        }
+    }
+
+    void WriteOtherMessages(std::uint32_t at)
+    {
+        for (; other_ < summary_.otherMessages.size() && summary_.otherMessages[other_].tick == at;
+             ++other_) {
+            const MidiChannelMessage& message = summary_.otherMessages[other_];
+            if ((message.status & smf::KindBits) == smf::ChannelPressure)
+                Event(at, {message.status, message.data1});
+            else
+                Event(at, {message.status, message.data1, message.data2});
+        }
+    }
+
+    void WriteNoteOns(std::uint32_t at)
+    {
+        for (; on_ < sounding_.size() && notes_[sounding_[on_]].startTick == at; ++on_) {
+            const MidiNote& note = notes_[sounding_[on_]];
+            Event(at,
+                  {static_cast<std::uint8_t>(smf::NoteOn | note.channel), note.key, note.velocity});
+        }
+    }
+
+    const MidiSummary& summary_;
+    const std::vector<MidiNote>& notes_;
+    std::vector<std::uint8_t>& out_;
+    std::vector<std::uint32_t> sounding_; // the notes that last, in the summary's order
+    std::vector<std::uint32_t> offs_;     // the same by end tick
+    std::uint32_t tick_ = 0;
+    std::size_t off_ = 0, tempo_ = 0, marker_ = 0, program_ = 0, other_ = 0, on_ = 0;
+};
+
+} // namespace
+
 std::vector<std::uint8_t> CanonicalMidiBytes(const MidiSummary& summary)
 {
     if (summary.division <= 0 || summary.division > 0x7FFF)
         throw std::invalid_argument("MIDI ticks per quarter out of range: " +
                                     std::to_string(summary.division));
-    std::vector<std::uint32_t> sounding; // notes that last, in the summary's order
-    sounding.reserve(summary.notes.size());
-    for (std::size_t i = 0; i < summary.notes.size(); ++i)
-        if (summary.notes[i].endTick > summary.notes[i].startTick)
-            sounding.push_back(static_cast<std::uint32_t>(i));
-    std::vector<std::uint32_t> offs = sounding; // by end tick
-    std::stable_sort(offs.begin(), offs.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return summary.notes[a].endTick < summary.notes[b].endTick;
-    });
-
     std::vector<std::uint8_t> out{'M', 'T', 'h', 'd'};
     AppendBe(out, 6, 4);
     AppendBe(out, 0, 2);
@@ -241,73 +370,7 @@ std::vector<std::uint8_t> CanonicalMidiBytes(const MidiSummary& summary)
     AppendBe(out, static_cast<std::uint32_t>(summary.division), 2);
     out.insert(out.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 0});
     const std::size_t bodyStart = out.size();
-    out.reserve(bodyStart + 8 * sounding.size() + 8 * summary.otherMessages.size() +
-                8 * summary.programChanges.size() + 8 * summary.tempoChanges.size() + 16);
-
-    std::uint32_t tick = 0;
-    const auto event = [&](std::uint32_t at, std::initializer_list<std::uint8_t> bytes) {
-        AppendVarLen(out, at - tick);
-        tick = at;
-        out.insert(out.end(), bytes);
-    };
-    const auto meta = [&](std::uint32_t at, std::uint8_t type, std::string_view data) {
-        event(at, {smf::MetaEvent, type});
-        AppendVarLen(out, static_cast<std::uint32_t>(data.size()));
-        out.insert(out.end(), data.begin(), data.end());
-    };
-
-    std::size_t off = 0, tempo = 0, marker = 0, program = 0, other = 0, on = 0;
-    const auto& notes = summary.notes;
-    for (;;) {
-        std::uint32_t next = smf::MaxVarLen + 1;
-        if (off < offs.size())
-            next = std::min(next, notes[offs[off]].endTick);
-        if (tempo < summary.tempoChanges.size())
-            next = std::min(next, summary.tempoChanges[tempo].tick);
-        if (marker < summary.markers.size())
-            next = std::min(next, summary.markers[marker].tick);
-        if (program < summary.programChanges.size())
-            next = std::min(next, summary.programChanges[program].tick);
-        if (other < summary.otherMessages.size())
-            next = std::min(next, summary.otherMessages[other].tick);
-        if (on < sounding.size())
-            next = std::min(next, notes[sounding[on]].startTick);
-        if (next > smf::MaxVarLen)
-            break;
-        for (; off < offs.size() && notes[offs[off]].endTick == next; ++off) {
-            const MidiNote& note = notes[offs[off]];
-            event(next, {static_cast<std::uint8_t>(0x80 | note.channel), note.key, 64});
-        }
-        for (; tempo < summary.tempoChanges.size() && summary.tempoChanges[tempo].tick == next;
-             ++tempo) {
-            const std::uint32_t value = summary.tempoChanges[tempo].microsecondsPerQuarter;
-            const char data[] = {static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-                                 static_cast<char>(value)};
-            meta(next, smf::MetaTempo, std::string_view(data, 3));
-        }
-        for (; marker < summary.markers.size() && summary.markers[marker].tick == next; ++marker)
-            meta(next, smf::MetaMarker, summary.markers[marker].text);
-        for (; program < summary.programChanges.size() &&
-               summary.programChanges[program].tick == next;
-             ++program) {
-            const MidiProgramChange& change = summary.programChanges[program];
-            event(next, {static_cast<std::uint8_t>(0xC0 | change.channel), change.program});
-        }
-        for (; other < summary.otherMessages.size() && summary.otherMessages[other].tick == next;
-             ++other) {
-            const MidiChannelMessage& message = summary.otherMessages[other];
-            if ((message.status & 0xF0) == 0xD0)
-                event(next, {message.status, message.data1});
-            else
-                event(next, {message.status, message.data1, message.data2});
-        }
-        for (; on < sounding.size() && notes[sounding[on]].startTick == next; ++on) {
-            const MidiNote& note = notes[sounding[on]];
-            event(next, {static_cast<std::uint8_t>(0x90 | note.channel), note.key, note.velocity});
-        }
-    }
-    AppendVarLen(out, std::max(tick, summary.lengthTicks) - tick);
-    out.insert(out.end(), {smf::MetaEvent, smf::MetaEndOfTrack, 0});
+    CanonicalTrack(summary, out).Write();
     const auto length = static_cast<std::uint32_t>(out.size() - bodyStart);
     for (int i = 0; i < 4; ++i)
         out[bodyStart - 4 + static_cast<std::size_t>(i)] =

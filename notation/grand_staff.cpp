@@ -627,8 +627,7 @@ GrandStaff LayOut(const StaffInput& input, const TextMetrics& metrics)
     GrandStaff staff;
     staff.trebleTop = TrebleTop;
     staff.bassTop = TrebleTop + StaffDistance;
-    const bool keyChosen =
-        input.keyIndex >= harmony::LowestKey && input.keyIndex <= harmony::HighestKey;
+    const bool keyChosen = harmony::IsKey(input.keyIndex);
     if (keyChosen)
         staff.signature = KeySignatureOf(input.keyIndex);
 

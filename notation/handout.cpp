@@ -53,7 +53,7 @@ StaffInput SeventhsStaff(std::int32_t keyIndex)
 
 Handout KeyHandout(std::int32_t keyIndex)
 {
-    if (keyIndex < harmony::LowestKey || keyIndex > harmony::HighestKey)
+    if (!harmony::IsKey(keyIndex))
         throw std::logic_error("KeyHandout: " + std::to_string(keyIndex) + " is not a key");
     Handout handout;
     handout.keyIndex = keyIndex;

@@ -110,7 +110,7 @@ std::vector<int> KeySignature::NotePositions() const
 
 KeySignature KeySignatureOf(std::int32_t keyIndex)
 {
-    if (keyIndex < harmony::LowestKey || keyIndex > harmony::HighestKey)
+    if (!harmony::IsKey(keyIndex))
         throw std::out_of_range("KeySignatureOf: " + std::to_string(keyIndex) + " is not a key");
     // A major key has as many sharps as its tonic is fifths above Dó (one past Fá).
     return {keyIndex - (FaPosition + 1)};

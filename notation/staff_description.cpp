@@ -59,7 +59,7 @@ std::string SignatureDescription(std::int32_t keyIndex)
     return key + "com " + Listed(accidentals);
 }
 
-std::string ChordDescription(const ChordInput& chord, const PlacedChord& placed)
+std::string StaffChordDescription(const ChordInput& chord, const PlacedChord& placed)
 {
     std::string text = chord.degree;
     if (!chord.name.empty())
@@ -95,12 +95,12 @@ std::string ChordDescription(const ChordInput& chord, const PlacedChord& placed)
 
 std::string StaffDescription(const StaffInput& input, const GrandStaff& staff)
 {
-    if (input.keyIndex < harmony::LowestKey || input.keyIndex > harmony::HighestKey)
+    if (!harmony::IsKey(input.keyIndex))
         return "Pauta vazia: nenhuma tonalidade escolhida.";
     std::string text = SignatureDescription(input.keyIndex) + ".";
     for (std::size_t i = 0; i < staff.chords.size(); ++i) {
         text += input.chords[i].sectionStart ? " Depois da barra dupla, " : " ";
-        text += ChordDescription(input.chords[i], staff.chords[i]) + ".";
+        text += StaffChordDescription(input.chords[i], staff.chords[i]) + ".";
     }
     return text;
 }

@@ -16,7 +16,7 @@ std::string SignatureDescription(std::int32_t keyIndex);
 // under the chord, the bass and then the treble notes from the bottom up, and every
 // accidental written; then the tone marked as changed and whether the chord is the
 // current one or sounds.
-std::string ChordDescription(const ChordInput& chord, const PlacedChord& placed);
+std::string StaffChordDescription(const ChordInput& chord, const PlacedChord& placed);
 
 // The signature, then each chord; with no key, that the staff is empty.
 std::string StaffDescription(const StaffInput& input, const GrandStaff& staff);

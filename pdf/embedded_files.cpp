@@ -286,9 +286,16 @@ std::string MimeName(std::string_view type)
     return out;
 }
 
-} // namespace
+using Dictionary = std::vector<std::pair<std::string, std::string_view>>;
 
-std::string AttachFiles(std::string_view document, const std::vector<EmbeddedFile>& files)
+// The newest cross-reference section, that startxref points to, and where it is.
+struct DocumentEnd
+{
+    std::size_t xrefOffset;
+    XrefSection last;
+};
+
+DocumentEnd ReadDocumentEnd(std::string_view document)
 {
     if (document.substr(0, 5) != "%PDF-")
         throw PdfError("not a PDF document");
@@ -299,27 +306,28 @@ std::string AttachFiles(std::string_view document, const std::vector<EmbeddedFil
     const auto xrefOffset = tail.Integer();
     if (!xrefOffset || *xrefOffset < 0 || static_cast<std::size_t>(*xrefOffset) >= startxref)
         throw PdfError("startxref does not point into the document");
-    const XrefSection last = ReadXref(document, static_cast<std::size_t>(*xrefOffset));
+    const auto offset = static_cast<std::size_t>(*xrefOffset);
+    return {offset, ReadXref(document, offset)};
+}
 
-    const auto size = Find(last.trailer, "Size");
-    const auto root = Find(last.trailer, "Root");
-    if (!size || !root)
-        throw PdfError("the trailer has no /Size or no /Root");
-    long long firstNew = 0;
-    {
-        Reader reader(*size, 0);
-        const auto value = reader.Integer();
-        if (!value || *value <= 0)
-            throw PdfError("the trailer's /Size is not a count");
-        firstNew = *value;
-    }
-    const auto [catalogNumber, catalogGeneration] = Reference(*root);
+// The first object number the document leaves free: the trailer's /Size.
+long long FirstFreeNumber(std::string_view size)
+{
+    Reader reader(size, 0);
+    const auto value = reader.Integer();
+    if (!value || *value <= 0)
+        throw PdfError("the trailer's /Size is not a count");
+    return *value;
+}
 
-    // The catalog, from the newest section that lists it.
+// The catalog's entries, from the newest section that lists it.
+Dictionary ReadCatalog(std::string_view document, const XrefSection& last, long long number,
+                       long long generation)
+{
     std::optional<std::size_t> catalogOffset;
     XrefSection section = last;
     for (int hops = 0; hops < 64; ++hops) {
-        const auto found = section.offsets.find(catalogNumber);
+        const auto found = section.offsets.find(number);
         if (found != section.offsets.end()) {
             catalogOffset = found->second;
             break;
@@ -336,85 +344,140 @@ std::string AttachFiles(std::string_view document, const std::vector<EmbeddedFil
     if (!catalogOffset || *catalogOffset >= document.size())
         throw PdfError("the catalog is not in the cross-reference table");
     Reader reader(document, *catalogOffset);
-    const auto number = reader.Integer();
-    const auto generation = reader.Integer();
-    if (number != catalogNumber || generation != catalogGeneration || !reader.Keyword("obj"))
+    const auto foundNumber = reader.Integer();
+    const auto foundGeneration = reader.Integer();
+    if (foundNumber != number || foundGeneration != generation || !reader.Keyword("obj"))
         throw PdfError("the catalog's offset does not hold the catalog");
-    const auto catalog = reader.Dictionary();
+    Dictionary catalog = reader.Dictionary();
     if (Find(catalog, "Names"))
         throw PdfError("the catalog already has a name dictionary");
+    return catalog;
+}
 
-    std::string update;
-    if (document.back() != '\n' && document.back() != '\r')
-        update += '\n';
-    std::map<long long, std::size_t> offsets;
-    const auto begin = [&](long long object) {
-        offsets[object] = document.size() + update.size();
-        update += std::to_string(object) + " 0 obj\n";
-    };
-
-    // Each file: its stream, then the /Filespec dictionary that names it.
-    std::vector<std::pair<std::string, long long>> names;
-    long long next = firstNew;
-    for (const EmbeddedFile& file : files) {
-        const long long stream = next++;
-        const long long filespec = next++;
-        const std::string length = std::to_string(file.bytes.size());
-        begin(stream);
-        update += "<< /Type /EmbeddedFile /Subtype " + MimeName(file.mimeType) + " /Length " +
-                  length + " /Params << /Size " + length + " >> >>\nstream\n";
-        update.append(file.bytes.begin(), file.bytes.end());
-        update += "\nendstream\nendobj\n";
-        begin(filespec);
-        update += "<< /Type /Filespec /F " + Literal(file.name) + " /UF " + TextString(file.name) +
-                  " /Desc " + TextString(file.description) + " /EF << /F " +
-                  std::to_string(stream) + " 0 R /UF " + std::to_string(stream) +
-                  " 0 R >> >>\nendobj\n";
-        names.emplace_back(Literal(file.name), filespec);
+// The objects appended to a document, each noted at its offset in the whole file, and
+// the cross-reference section and trailer that list them.
+class IncrementalUpdate
+{
+public:
+    IncrementalUpdate(std::string_view document, long long firstNew)
+        : document_(document), next_(firstNew)
+    {
+        if (document.back() != '\n' && document.back() != '\r')
+            text_ += '\n';
     }
-    // A name tree's keys are in byte order.
-    std::sort(names.begin(), names.end());
-    const long long nameDictionary = next++;
-    begin(nameDictionary);
-    update += "<< /EmbeddedFiles << /Names [";
-    for (const auto& [key, filespec] : names)
-        update += " " + key + " " + std::to_string(filespec) + " 0 R";
-    update += " ] >> >>\nendobj\n";
 
-    // The catalog again under its own number, with the name dictionary.
-    offsets[catalogNumber] = document.size() + update.size();
-    update += std::to_string(catalogNumber) + " " + std::to_string(catalogGeneration) + " obj\n<<";
-    for (const auto& [key, value] : catalog)
-        if (key != "PageMode")
-            update += " /" + key + " " + std::string(value);
-    update +=
-        " /Names " + std::to_string(nameDictionary) + " 0 R /PageMode /UseAttachments >>\nendobj\n";
-
-    // Cross-reference subsections of consecutive object numbers.
-    const std::size_t xref = document.size() + update.size();
-    update += "xref\n";
-    char entry[24];
-    for (auto it = offsets.begin(); it != offsets.end();) {
-        auto run = it;
-        long long count = 0;
-        while (run != offsets.end() && run->first == it->first + count)
-            ++run, ++count;
-        update += std::to_string(it->first) + " " + std::to_string(count) + "\n";
-        for (; it != run; ++it) {
-            const long long generationOf = it->first == catalogNumber ? catalogGeneration : 0;
-            std::snprintf(entry, sizeof entry, "%010zu %05lld n\r\n", it->second, generationOf);
-            update += entry;
+    // Each file: its stream, then the /Filespec dictionary that names it; then the name
+    // tree of them all. Returns the name dictionary's number.
+    long long AddFiles(const std::vector<EmbeddedFile>& files)
+    {
+        std::vector<std::pair<std::string, long long>> names;
+        for (const EmbeddedFile& file : files) {
+            const long long stream = next_++;
+            const long long filespec = next_++;
+            const std::string length = std::to_string(file.bytes.size());
+            Begin(stream, 0);
+            text_ += "<< /Type /EmbeddedFile /Subtype " + MimeName(file.mimeType) + " /Length " +
+                     length + " /Params << /Size " + length + " >> >>\nstream\n";
+            text_.append(file.bytes.begin(), file.bytes.end());
+            text_ += "\nendstream\nendobj\n";
+            Begin(filespec, 0);
+            text_ += "<< /Type /Filespec /F " + Literal(file.name) + " /UF " +
+                     TextString(file.name) + " /Desc " + TextString(file.description) +
+                     " /EF << /F " + std::to_string(stream) + " 0 R /UF " + std::to_string(stream) +
+                     " 0 R >> >>\nendobj\n";
+            names.emplace_back(Literal(file.name), filespec);
         }
+        // A name tree's keys are in byte order.
+        std::sort(names.begin(), names.end());
+        const long long nameDictionary = next_++;
+        Begin(nameDictionary, 0);
+        text_ += "<< /EmbeddedFiles << /Names [";
+        for (const auto& [key, filespec] : names)
+            text_ += " " + key + " " + std::to_string(filespec) + " 0 R";
+        text_ += " ] >> >>\nendobj\n";
+        return nameDictionary;
     }
-    update += "trailer\n<< /Size " + std::to_string(next) + " /Root " + std::string(*root);
-    for (const char* key : {"Info", "ID"})
-        if (const auto value = Find(last.trailer, key))
-            update += " /" + std::string(key) + " " + std::string(*value);
-    update += " /Prev " + std::to_string(*xrefOffset) + " >>\nstartxref\n" + std::to_string(xref) +
-              "\n%%EOF\n";
+
+    // The catalog again under its own number, with the name dictionary, opening on the
+    // attachments.
+    void AddCatalog(long long number, long long generation, const Dictionary& catalog,
+                    long long nameDictionary)
+    {
+        catalogNumber_ = number;
+        catalogGeneration_ = generation;
+        offsets_[number] = document_.size() + text_.size();
+        text_ += std::to_string(number) + " " + std::to_string(generation) + " obj\n<<";
+        for (const auto& [key, value] : catalog)
+            if (key != "PageMode")
+                text_ += " /" + key + " " + std::string(value);
+        text_ += " /Names " + std::to_string(nameDictionary) +
+                 " 0 R /PageMode /UseAttachments >>\nendobj\n";
+    }
+
+    // Cross-reference subsections of consecutive object numbers, then the trailer, which
+    // keeps the previous one's /Root, /Info and /ID and points back to its section.
+    void AddXrefAndTrailer(const DocumentEnd& end, std::string_view root)
+    {
+        const std::size_t xref = document_.size() + text_.size();
+        text_ += "xref\n";
+        char entry[24];
+        for (auto it = offsets_.begin(); it != offsets_.end();) {
+            auto run = it;
+            long long count = 0;
+            while (run != offsets_.end() && run->first == it->first + count)
+                ++run, ++count;
+            text_ += std::to_string(it->first) + " " + std::to_string(count) + "\n";
+            for (; it != run; ++it) {
+                const long long generation = it->first == catalogNumber_ ? catalogGeneration_ : 0;
+                std::snprintf(entry, sizeof entry, "%010zu %05lld n\r\n", it->second, generation);
+                text_ += entry;
+            }
+        }
+        text_ += "trailer\n<< /Size " + std::to_string(next_) + " /Root " + std::string(root);
+        for (const char* key : {"Info", "ID"})
+            if (const auto value = Find(end.last.trailer, key))
+                text_ += " /" + std::string(key) + " " + std::string(*value);
+        text_ += " /Prev " + std::to_string(end.xrefOffset) + " >>\nstartxref\n" +
+                 std::to_string(xref) + "\n%%EOF\n";
+    }
+
+    const std::string& Text() const { return text_; }
+
+private:
+    void Begin(long long object, long long generation)
+    {
+        offsets_[object] = document_.size() + text_.size();
+        text_ += std::to_string(object) + " " + std::to_string(generation) + " obj\n";
+    }
+
+    std::string_view document_;
+    long long next_;
+    std::string text_;
+    std::map<long long, std::size_t> offsets_;
+    long long catalogNumber_ = -1;
+    long long catalogGeneration_ = 0;
+};
+
+} // namespace
+
+std::string AttachFiles(std::string_view document, const std::vector<EmbeddedFile>& files)
+{
+    const DocumentEnd end = ReadDocumentEnd(document);
+    const auto size = Find(end.last.trailer, "Size");
+    const auto root = Find(end.last.trailer, "Root");
+    if (!size || !root)
+        throw PdfError("the trailer has no /Size or no /Root");
+    const long long firstNew = FirstFreeNumber(*size);
+    const auto [catalogNumber, catalogGeneration] = Reference(*root);
+    const Dictionary catalog = ReadCatalog(document, end.last, catalogNumber, catalogGeneration);
+
+    IncrementalUpdate update(document, firstNew);
+    const long long nameDictionary = update.AddFiles(files);
+    update.AddCatalog(catalogNumber, catalogGeneration, catalog, nameDictionary);
+    update.AddXrefAndTrailer(end, *root);
 
     std::string result(document);
-    result += update;
+    result += update.Text();
     return result;
 }
 

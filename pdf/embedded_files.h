@@ -8,7 +8,8 @@
 
 namespace pdf {
 
-// A PDF this code cannot add to. what() says why, in English, for the caller to wrap.
+// Raised for a PDF that cannot be added to; what() says why, in English, for the
+// caller to put into its own message.
 class PdfError : public std::runtime_error
 {
 public:

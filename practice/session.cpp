@@ -42,7 +42,7 @@ void Session::SetLevel(int level)
 
 const Question& Session::Ask(std::int32_t keyIndex)
 {
-    if (keyIndex < harmony::LowestKey || keyIndex > harmony::HighestKey)
+    if (!harmony::IsKey(keyIndex))
         throw std::out_of_range("Session::Ask: " + std::to_string(keyIndex) + " is not a key");
     const Level& level = CurrentLevel();
     std::vector<Asked>& history = history_[static_cast<std::size_t>(level_)];
@@ -102,14 +102,6 @@ std::string ResultText(const Question& question, const Grade& grade, bool shownI
         text += (grade.right ? ". " : " ") + chord.name +
                 " não está na vista mostrada do campo harmônico.";
     return text;
-}
-
-bool RowShows(const harmony::CellGrid& grid, std::string_view chordName)
-{
-    for (int column = 0; column < harmony::HarmonicColCount; ++column)
-        if (grid.Cells(column, harmony::ChordRow) == std::string(chordName))
-            return true;
-    return false;
 }
 
 } // namespace practice

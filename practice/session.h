@@ -1,6 +1,5 @@
 #pragma once
 
-#include "harmony/cell_grid.h"
 #include "harmony/chord_tones.h"
 #include "practice/choice.h"
 #include "practice/levels.h"
@@ -100,8 +99,5 @@ std::string QuestionText(const Question& question);
 // respondeu ii (Ré Menor)." When the chord row does not show the right triad, a sentence
 // says so.
 std::string ResultText(const Question& question, const Grade& grade, bool shownInField);
-
-// True when some cell of the chord grid's row 1 holds exactly the chord's name.
-bool RowShows(const harmony::CellGrid& grid, std::string_view chordName);
 
 } // namespace practice

@@ -1,5 +1,6 @@
 #include "practice/sound.h"
 
+#include "practice/levels.h"
 #include "recordings/key_recording.h"
 #include "recordings/voicing.h"
 
@@ -8,9 +9,9 @@ namespace practice {
 namespace {
 
 // The diatonic row's columns of I, IV and V.
-constexpr int TonicColumn = 0;
-constexpr int SubdominantColumn = 5;
-constexpr int DominantColumn = 7;
+constexpr int TonicColumn = Degree(1).index;
+constexpr int SubdominantColumn = Degree(4).index;
+constexpr int DominantColumn = Degree(5).index;
 
 std::vector<int> Keys(const recordings::FourVoices& voices)
 {

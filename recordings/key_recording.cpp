@@ -156,7 +156,7 @@ std::vector<VoicedChord> DominantResolutions(std::int32_t keyIndex)
 
 std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::HarmonicView view)
 {
-    if (keyIndex < harmony::LowestKey || keyIndex > harmony::HighestKey)
+    if (!harmony::IsKey(keyIndex))
         throw std::out_of_range("ComposeKeyRecording: " + std::to_string(keyIndex) +
                                 " is not a key");
     if (harmony::NoteNames[0].empty())

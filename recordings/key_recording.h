@@ -1,6 +1,7 @@
 #pragma once
 
 #include "harmony/harmonic_field.h"
+#include "midi/midi_format.h"
 #include "recordings/voicing.h"
 
 #include <array>
@@ -65,7 +66,7 @@ struct VoicedStep
 };
 
 // The recordings' tempo, 120 bpm: half a second a beat.
-inline constexpr std::uint32_t RecordingBeatMicroseconds = 500000;
+inline constexpr std::uint32_t RecordingBeatMicroseconds = midi::smf::DefaultTempo;
 
 // Chords one after the other as the bytes of a Standard MIDI File: each held whole
 // over its root an octave below, voiced by VoiceTones, and released a little before

@@ -8,7 +8,7 @@ static_assert(KeyRecordingStems.size() == harmony::HighestKey - harmony::LowestK
 
 std::string_view KeyRecordingStem(std::int32_t keyIndex)
 {
-    if (keyIndex < harmony::LowestKey || keyIndex > harmony::HighestKey)
+    if (!harmony::IsKey(keyIndex))
         throw std::out_of_range("KeyRecordingStem: " + std::to_string(keyIndex) + " is not a key");
     return KeyRecordingStems[static_cast<std::size_t>(keyIndex - harmony::LowestKey)];
 }

@@ -6,7 +6,7 @@
 # to the first sound at the sink's monitor and what a stopped or frozen server does;
 # then, on a virtual X server, the program's start-up against a bare Qt window of the
 # same size and kinds of widgets (and that bare window with the synthesizer library
-# preloaded, which is what linking it used to cost), taken in turn; the staff window
+# preloaded: what linking the library into the program would cost), taken in turn; the staff window
 # and the handout; the ear-training practice, from a press to its sound and from an
 # answer to its result painted; and what a bare stream, with nothing of ours in the
 # way, gets from each sound server. Arguments go to the media player benchmark (--runs N,

@@ -9,7 +9,9 @@
 #   pulse_null_sink_start [SERVER]  starts SERVER (pulseaudio, the default, or
 #                                   pipewire) in a new private folder and exports
 #                                   PULSE_SERVER for the programs started afterwards;
-#   pulse_null_sink_stop            stops it and removes the folder.
+#   pulse_null_sink_stop            stops it and removes the folder;
+#   pulse_null_sink_unless_given    starts one only when PULSE_SERVER names none yet;
+#   pulse_null_sink_release         stops the server that one started, if it did.
 # Or run it, for a server that outlives the command (a CTest fixture, a test's own):
 #   pulse-null-sink.sh start SERVER FOLDER   starts SERVER in FOLDER (made if missing)
 #                                            and prints its PULSE_SERVER address;
@@ -213,6 +215,22 @@ pulse_null_sink_stop() {
         PULSE_NULL_SINK_DIR=""
     fi
     unset PULSE_SERVER
+}
+
+
+_PULSE_NULL_SINK_OWN=false
+pulse_null_sink_unless_given() {
+    if [ -z "${PULSE_SERVER:-}" ]; then
+        pulse_null_sink_start
+        _PULSE_NULL_SINK_OWN=true
+    fi
+}
+
+pulse_null_sink_release() {
+    if [ "$_PULSE_NULL_SINK_OWN" = true ]; then
+        pulse_null_sink_stop
+        _PULSE_NULL_SINK_OWN=false
+    fi
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

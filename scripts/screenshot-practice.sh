@@ -18,13 +18,9 @@ fi
 
 export XDG_RUNTIME_DIR
 XDG_RUNTIME_DIR=$(mktemp -d)
-stop_sound=true
-if [ -z "${PULSE_SERVER:-}" ]; then
-    source "$ROOT_DIR/scripts/pulse-null-sink.sh"
-    pulse_null_sink_start
-    stop_sound=pulse_null_sink_stop
-fi
-trap '$stop_sound; rm -rf "$XDG_RUNTIME_DIR"' EXIT
+source "$ROOT_DIR/scripts/pulse-null-sink.sh"
+pulse_null_sink_unless_given
+trap 'pulse_null_sink_release; rm -rf "$XDG_RUNTIME_DIR"' EXIT
 
 # A tool of the sanitized test build: no leak report at its exit.
 ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=xcb "$ROOT_DIR/build/test/tests/bin/practice_screenshot" \

@@ -35,18 +35,14 @@ XDG_RUNTIME_DIR=$(mktemp -d)
 
 # Choosing a key opens its recording, which needs a sound server: a private one
 # with a null sink, unless one is already given.
-stop_sound=true
-if [ -z "${PULSE_SERVER:-}" ]; then
-    source "$ROOT_DIR/scripts/pulse-null-sink.sh"
-    pulse_null_sink_start
-    stop_sound=pulse_null_sink_stop
-fi
+source "$ROOT_DIR/scripts/pulse-null-sink.sh"
+pulse_null_sink_unless_given
 
 # The program opens its recordings from the folder it is started in.
 cd "$(dirname "$program")"
 "$program" &
 pid=$!
-trap 'kill "$pid" 2>/dev/null || true; $stop_sound; rm -rf "$XDG_RUNTIME_DIR"' EXIT
+trap 'kill "$pid" 2>/dev/null || true; pulse_null_sink_release; rm -rf "$XDG_RUNTIME_DIR"' EXIT
 
 window=$(xdotool search --sync --onlyvisible --name "^Tonivel - Vers")
 sleep 1

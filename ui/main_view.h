@@ -50,7 +50,7 @@ struct MainView
     int transformation = -1; // -1 with none selected
     std::optional<SeventhChordShowing> seventh;
 
-    bool KeyChosen() const { return !keyName.empty(); }
+    bool KeyChosen() const { return harmony::IsKey(keyIndex); }
     // Whether a cell of the chord row names the chord.
     bool RowShows(std::string_view chordName) const;
 

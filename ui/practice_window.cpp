@@ -2,6 +2,7 @@
 
 #include "controls/application.h"
 #include "controls/text.h"
+#include "midi/midi_format.h"
 #include "practice/sound.h"
 #include "practice/statistics.h"
 #include "ui/main_view.h"
@@ -41,7 +42,8 @@ constexpr int AnswersTop = 26;
 // After a right answer, with "Avançar quando acertar", the next question comes this
 // long after the answer, or after the resolution that a secondary dominant sounds.
 constexpr int AdvanceMilliseconds = 1500;
-constexpr int BeatMilliseconds = 500;
+// A beat of the practice's sound is a quarter at the recordings' tempo.
+constexpr int BeatMilliseconds = static_cast<int>(midi::smf::DefaultTempo / 1000);
 
 constexpr int StatisticsRowHeight = 20;
 constexpr int StatisticsColumnCount = 5;

@@ -151,7 +151,7 @@ void TStaffView::paintEvent(QPaintEvent* event)
     const double space = Space();
     ui::PaintStaff(painter, layout_, Origin(), space, colors, true);
 
-    if (input_.keyIndex < harmony::LowestKey || input_.keyIndex > harmony::HighestKey) {
+    if (!harmony::IsKey(input_.keyIndex)) {
         QFont font = ui::TextFont(notation::TextStyle::Name);
         font.setPixelSize(std::max(11, static_cast<int>(1.2 * space)));
         painter.setFont(font);
