@@ -21,6 +21,11 @@ namespace audio {
 namespace {
 
 constexpr int MidiChannels = 16;
+// How long the sound may ring on after the last note-off before the playback ends all
+// the same. The piano's release dies within about a second; the synthesizer's count of
+// active voices, which normally ends a playback, can stay above zero for good after
+// voices were stolen in a dense file.
+constexpr double ReleaseSeconds = 2.0;
 constexpr int PercussionChannel = 9;
 
 std::string WithDetail(std::string reason, const std::string& detail)
@@ -53,7 +58,9 @@ std::vector<std::string> DriverOrder()
 class FluidBackend final : public EngineBackend, public Renderer
 {
 public:
-    explicit FluidBackend(const EngineOptions& options) : outputKind_(options.output)
+    explicit FluidBackend(const EngineOptions& options)
+        : outputKind_(options.output),
+          releaseFrames_(static_cast<long long>(options.sampleRate * ReleaseSeconds))
     {
         QuietSynthLog();
         ThreadErrors errors;
@@ -211,6 +218,7 @@ public:
                                       "o sintetizador não conseguiu ler o arquivo");
             }
             lastNoteEnd_ = lastNoteEnd;
+            framesAfterLastNote_ = 0;
             sounded_ = false;
             tick_.store(-1, std::memory_order_relaxed);
             firstSound_.store(0, std::memory_order_relaxed);
@@ -415,8 +423,15 @@ private:
         // The player itself reports the end only seconds after the last voice died:
         // the end is when the last note has been released and no voice sounds any more.
         const bool lastNotePlayed = tick >= lastNoteEnd_;
+        if (lastNotePlayed) {
+            framesAfterLastNote_ += frames;
+        }
+        const bool released = framesAfterLastNote_ > releaseFrames_;
         const bool done = fluid_player_get_status(player_) == FLUID_PLAYER_DONE;
-        if ((lastNotePlayed && voices == 0) || done) {
+        if ((lastNotePlayed && (voices == 0 || released)) || done) {
+            if (released) {
+                fluid_synth_all_sounds_off(synth_, -1);
+            }
             if (done && !lastNotePlayed) {
                 failed_.store(true, std::memory_order_relaxed);
             }
@@ -469,6 +484,8 @@ private:
     std::vector<int> pinned_; // programs other than the piano
     bool playerStarted_ = false;
     long long lastNoteEnd_ = 0;
+    const long long releaseFrames_;
+    long long framesAfterLastNote_ = 0; // rendered since the last note-off
     bool sounded_ = false;
     std::atomic<bool> playing_{false};
     // The player's tick after the last block rendered, -1 before the first.

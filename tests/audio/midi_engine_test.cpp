@@ -187,6 +187,29 @@ TEST_F(MidiEngineOffline, UnloadForgetsTheRecording)
     }
 }
 
+// The densest file steals voices, after which the synthesizer's count of active voices
+// can stay above zero for good: a clip played after it still ends, at its last
+// note-off plus the release, and is heard.
+TEST(MidiEngineEnd, AClipAfterTheDenseFileStoppedEndsAtItsLastNoteAndRelease)
+{
+    const std::shared_ptr<MidiEngine> engine = MakeOfflineEngine();
+    const CheckedMidiFile dense = Checked(testsupport::LargestRecordingBytes());
+    const CheckedMidiFile clip = Checked(ShortRecordingBytes()); // 2.5 s
+    for (double stopAfter : {0.1, 0.5, 1.5}) {
+        engine->Load(dense);
+        engine->Play();
+        Render(*engine, stopAfter);
+        engine->Stop();
+        engine->PlayClip(clip);
+        const Rendered played = RenderUntilEnd(*engine, 30.0);
+        EXPECT_FALSE(engine->Playing()) << "stopped after " << stopAfter << " s";
+        EXPECT_GT(played.peak, AudibleLevel) << "stopped after " << stopAfter << " s";
+        EXPECT_GE(played.seconds, 2.5) << "stopped after " << stopAfter << " s";
+        EXPECT_LE(played.seconds, 2.5 + 2.5) << "stopped after " << stopAfter << " s";
+        EXPECT_TRUE(SilentAfterOneBlock(*engine)) << "stopped after " << stopAfter << " s";
+    }
+}
+
 // The program's hook for giving memory back runs when a large recording comes or goes,
 // and not for the short ones a student plays all day.
 TEST_F(MidiEngineOffline, ALargeRecordingReleasedCallsTheProgramsHook)
