@@ -127,18 +127,22 @@ public:
         }
     }
 
-    void ProbeOutput(std::chrono::milliseconds wait) override
+    bool ProbeOutput(std::chrono::milliseconds wait) override
     {
         if (!output_ || output_->IsOpen()) {
-            return;
+            return true;
         }
         probing_ = true;
         output_->Open();
         output_->AwaitOpening(wait);
         Settle();
-        if (std::optional<MidiEngineError> failure = TakeOutputFailure()) {
-            throw *failure;
+        if (std::optional<OutputFailure> failure = TakeOutputFailure()) {
+            if (!failure->toldBefore) {
+                throw failure->error;
+            }
+            return false;
         }
+        return true;
     }
 
     void CloseIdleOutput() override
@@ -166,19 +170,31 @@ public:
     void DropStalledOutput() override
     {
         Settle();
-        if (output_ && output_->CloseIfStalled(Playing())) {
-            Stop();
+        if (!output_ || !output_->CloseIfStalled(Playing())) {
+            return;
         }
+        if (!reopened_) {
+            // The sound asked for is not lost: it goes on through a new stream.
+            reopened_ = true;
+            output_->Open();
+            Settle();
+            return;
+        }
+        Stop();
+        failure_ = output_->StoppedReason();
     }
 
-    std::optional<MidiEngineError> TakeOutputFailure() override
+    std::optional<OutputFailure> TakeOutputFailure() override
     {
         Settle();
-        std::optional<MidiEngineError> failure;
-        if (failure_) {
-            failure.emplace(EngineFault::NoAudioOutput, *failure_);
-            failure_.reset();
+        if (!failure_) {
+            return std::nullopt;
         }
+        NoteSoundWorked();
+        bool& told = failureOfProbe_ ? probeFailureTold_ : failureTold_;
+        OutputFailure failure{MidiEngineError(EngineFault::NoAudioOutput, *failure_), told};
+        told = true;
+        failure_.reset();
         return failure;
     }
 
@@ -187,7 +203,9 @@ public:
     {
         ThreadErrors errors;
         probing_ = false;
+        reopened_ = false;
         failure_.reset();
+        NoteSoundWorked();
         {
             // The driver's thread renders silence while this is held: the file is read
             // and its first block made here, so that the audio thread only plays it.
@@ -270,6 +288,16 @@ public:
 private:
     static long long Now() { return Clock::now().time_since_epoch().count(); }
 
+    // A playback has been heard since the last output failure was taken: the next one
+    // is told again.
+    void NoteSoundWorked()
+    {
+        if (firstSound_.load(std::memory_order_acquire) != 0) {
+            failureTold_ = false;
+            probeFailureTold_ = false;
+        }
+    }
+
     // The driver's thread, through its link.
     bool TryRender(int frames, float* left, float* right) override
     {
@@ -289,6 +317,7 @@ private:
             return;
         }
         if (std::optional<std::string> failure = output_->Settle()) {
+            failureOfProbe_ = probing_;
             probing_ = false;
             Stop();
             failure_ = std::move(failure);
@@ -475,6 +504,13 @@ private:
 
     // Only the thread that owns the engine touches these.
     bool probing_ = false;
+    bool reopened_ = false; // the playback's driver stalled once and was replaced
+    // An output failure has been taken with no playback heard since: one of the check
+    // at a first Open (which leaves Play disabled), or one of a sound asked for. Each is
+    // told once, so that the first sound asked for after the check still says why.
+    bool failureTold_ = false;
+    bool probeFailureTold_ = false;
+    bool failureOfProbe_ = false; // the failure at hand is the check's
     std::optional<std::string> failure_;
     Clock::time_point play_;
 

@@ -178,7 +178,10 @@ void TMediaPlayer::Open()
         // none, by opening one and closing it again; later Opens leave that to Play,
         // which reports it the same way.
         if (!engine_->OutputSeen() && !engine_->OutputOpen() && !engine_->OutputOpening()) {
-            engine_->ProbeOutput(QuickRefusal);
+            if (!engine_->ProbeOutput(QuickRefusal)) {
+                // No output, as the error box has said: Play stays disabled.
+                return;
+            }
             outputCheck_ = engine_->OutputOpening();
         }
         engine_->Load(std::move(recording));
@@ -283,8 +286,9 @@ void TMediaPlayer::ClearMarker()
     }
 }
 
-void TMediaPlayer::ReportOutputFailure(const MidiEngineError& failure)
+void TMediaPlayer::ReportOutputFailure(const audio::OutputFailure& outputFailure)
 {
+    const MidiEngineError& failure = outputFailure.error;
     std::string message;
     if (state_ == State::Playing) {
         message = RecordingErrorMessage(Step::Play, FileName, failure);
@@ -303,7 +307,8 @@ void TMediaPlayer::ReportOutputFailure(const MidiEngineError& failure)
         // As when the first Open finds no output at once.
         Close();
     }
-    if (!message.empty()) {
+    // Said once: again only after a sound has been heard in between.
+    if (!message.empty() && !outputFailure.toldBefore) {
         ShowErrorLater(message);
     }
 }
@@ -315,7 +320,7 @@ void TMediaPlayer::CheckPlayback()
         return;
     }
     engine_->DropStalledOutput();
-    if (std::optional<MidiEngineError> failure = engine_->TakeOutputFailure()) {
+    if (std::optional<audio::OutputFailure> failure = engine_->TakeOutputFailure()) {
         ReportOutputFailure(*failure);
         return;
     }

@@ -66,6 +66,8 @@ public:
     // The first Open of an engine also checks that an audio output opens: a refusal
     // that comes at once is thrown here; an output that cannot be had within the
     // engine's bounded time is reported later in the error box, and closes the player.
+    // Once that has been said, with no sound heard since, Open leaves the player closed
+    // without throwing.
     // Never waits on the sound server.
     void Open();
     // Stops any playback and forgets the recording.
@@ -99,8 +101,9 @@ private:
     // something sounds or an output is being opened.
     void CheckPlayback();
     // An audio output could not be had: what waited for it ends, and the error box
-    // says why once the event at hand has been handled.
-    void ReportOutputFailure(const audio::MidiEngineError& failure);
+    // says why once the event at hand has been handled, unless it has said so already
+    // and no sound has been heard since.
+    void ReportOutputFailure(const audio::OutputFailure& failure);
     void ShowErrorLater(const std::string& message);
     // Raises OnMarker with an empty text if a marker has been reported.
     void ClearMarker();

@@ -594,7 +594,9 @@ TEST_F(MediaPlayerTest, WithoutASoundfontTheMessageNamesThePackage)
     ExpectClosed(player);
 }
 
-TEST_F(MediaPlayerTest, WithoutAnAudioOutputTheFirstOpenSaysSo)
+// Said once: the next Open, with no sound heard in between, leaves the player closed
+// without another box.
+TEST_F(MediaPlayerTest, WithoutAnAudioOutputTheFirstOpenSaysSoOnce)
 {
     TMediaPlayer player([] {
         EngineOptions options;
@@ -602,21 +604,21 @@ TEST_F(MediaPlayerTest, WithoutAnAudioOutputTheFirstOpenSaysSo)
         return std::make_shared<MidiEngine>(options);
     });
     player.FileName = "do maior.MID";
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            player.Open();
-            FAIL() << "opened without an audio output";
-        } catch (const EMCIDeviceError& error) {
-            const std::string message = error.what();
-            EXPECT_EQ(message.rfind("Não foi possível abrir a gravação \"do maior.MID\": nenhuma "
-                                    "saída de áudio está disponível: a saída no-such-driver não "
-                                    "existe nesta instalação (detalhe: ",
-                                    0),
-                      0u)
-                << message;
-        }
-        ExpectClosed(player);
+    try {
+        player.Open();
+        FAIL() << "opened without an audio output";
+    } catch (const EMCIDeviceError& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind("Não foi possível abrir a gravação \"do maior.MID\": nenhuma "
+                                "saída de áudio está disponível: a saída no-such-driver não "
+                                "existe nesta instalação (detalhe: ",
+                                0),
+                  0u)
+            << message;
     }
+    ExpectClosed(player);
+    EXPECT_NO_THROW(player.Open()) << "said twice";
+    ExpectClosed(player);
 }
 
 } // namespace
