@@ -93,11 +93,13 @@ TEST_F(MediaPlayerAudio, PlaysARecordingAndAKeyChangeSilencesIt)
     player.FileName = QString(TONIVEL_PROGRAM_DIR) + "/do maior.MID";
     player.Open();
     ASSERT_NE(player.Engine(), nullptr);
-    EXPECT_EQ(player.Engine()->AudioDriver(), "pulseaudio");
 
     player.PlayButton()->click();
     ASSERT_EQ(player.Mode(), State::Playing);
     ASSERT_GE(monitor.WaitForSound(0, 10000), 0) << "nothing heard on the sink";
+    // Heard, so its driver is open (the first Open's check may still be opening one
+    // when Open returns on a busy machine).
+    EXPECT_EQ(player.Engine()->AudioDriver(), "pulseaudio");
 
     // The key changes: the new recording is opened, which stops the sound. What was
     // already on its way through the server (and the pipe from parec) still arrives,
@@ -449,8 +451,11 @@ TEST_P(FrozenServer, TheWindowGoesOnAnsweringAndTheErrorBoxSaysSo)
     RecordProperty("action_ms", static_cast<int>(actionMs));
     RecordProperty("error_box_ms", static_cast<int>(boxMs));
     RecordProperty("longest_event_loop_gap_ms", static_cast<int>(longestGap));
-    EXPECT_LT(actionMs, 100) << "the action held the window";
-    EXPECT_LT(longestGap, 100) << "the window did not answer for " << longestGap << " ms";
+    // A wait on the frozen server would hold the window for the engine's whole bounded
+    // time (3 s) or for good; a busy machine alone holds it for a few hundred ms at
+    // most. The benchmark measures the real figures.
+    EXPECT_LT(actionMs, 1000) << "the action held the window";
+    EXPECT_LT(longestGap, 1000) << "the window did not answer for " << longestGap << " ms";
     ASSERT_TRUE(boxShown) << "no error box";
     // Within the bounded time, with room for a slow machine.
     EXPECT_GE(boxMs, 3000);

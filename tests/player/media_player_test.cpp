@@ -27,16 +27,15 @@ namespace {
 
 using State = TMediaPlayer::State;
 
-// Every test runs in a fresh working directory of its own, with one engine that
-// renders only when asked, shared by the whole program as the real one is.
+// Every test runs in a fresh working directory of its own, with an engine of its own
+// that renders only when asked, so that nothing one test leaves in the synthesizer
+// reaches the next.
 class MediaPlayerTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { engine_ = MakeOfflineEngine(); }
-    static void TearDownTestSuite() { engine_.reset(); }
-
     void SetUp() override
     {
+        engine_ = MakeOfflineEngine();
         ASSERT_TRUE(dir_.isValid());
         previousDir_ = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(dir_.path()));
@@ -48,7 +47,7 @@ protected:
     TMediaPlayer& Player()
     {
         if (!player_) {
-            player_ = std::make_unique<TMediaPlayer>([] { return engine_; });
+            player_ = std::make_unique<TMediaPlayer>([engine = engine_] { return engine; });
         }
         return *player_;
     }
@@ -69,13 +68,11 @@ protected:
         return QTest::qWaitFor([this] { return player_->Mode() == State::Open; }, 5000);
     }
 
-    static std::shared_ptr<MidiEngine> engine_;
+    std::shared_ptr<MidiEngine> engine_;
     QTemporaryDir dir_;
     QString previousDir_;
     std::unique_ptr<TMediaPlayer> player_;
 };
-
-std::shared_ptr<MidiEngine> MediaPlayerTest::engine_;
 
 void ExpectClosed(const TMediaPlayer& player)
 {
