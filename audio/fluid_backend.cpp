@@ -73,6 +73,7 @@ public:
         fluid_settings_setnum(settings, "synth.sample-rate", options.sampleRate);
         fluid_settings_setint(settings, "audio.period-size", options.periodFrames);
         fluid_settings_setint(settings, "audio.periods", options.periods);
+        fluid_settings_setint(settings, "audio.realtime-prio", options.realtimePriority);
         // Every call into the synthesizer is made under renderMutex_: its own lock on
         // every call would only add work to the audio thread.
         fluid_settings_setint(settings, "synth.threadsafe-api", 0);

@@ -92,6 +92,9 @@ struct EngineOptions
     // driver runs only while something sounds, so its cost when idle is none.
     int periodFrames = 512;
     int periods = 2;
+    // The real-time priority the driver's thread asks for (SCHED_FIFO), which it gets
+    // where the system allows it; 0 for none.
+    int realtimePriority = 60;
     // How long an audio output may take to open before it is given up and the sound
     // that waited for it is reported as having no output.
     std::chrono::milliseconds outputWait{3000};

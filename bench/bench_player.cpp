@@ -18,6 +18,8 @@
 #include "bench/bench_support.h"
 #include "midi/midi_writer.h"
 #include "player/media_player.h"
+#include "practice/levels.h"
+#include "practice/sound.h"
 #include "recordings/recording_names.h"
 #include "support/large_recording.h"
 #include "support/sink_monitor.h"
@@ -28,6 +30,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QMessageBox>
+#include <QProcess>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -45,6 +49,7 @@
 #include <malloc.h>
 #include <mutex>
 #include <optional>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -322,11 +327,11 @@ int FirstPlayMark(const char* file)
     player.FileName = QString::fromUtf8(file);
     player.Open();
     std::optional<Clock::time_point> marked;
-    player.OnMarker = [&](const QString& text) {
+    QObject::connect(&player, &TMediaPlayer::MarkerReached, &player, [&](const QString& text) {
         if (!text.isEmpty() && !marked) {
             marked = Clock::now();
         }
-    };
+    });
     // As a student would: some time passes between the key choice and Play.
     WaitFor([] { return false; }, 1000);
     const Clock::time_point start = Clock::now();
@@ -338,7 +343,6 @@ int FirstPlayMark(const char* file)
     const audio::PlaybackTimes times = player.Engine()->LastPlayback();
     std::printf("%.3f %.3f\n", Milliseconds(*marked - times.firstSound),
                 Milliseconds(times.firstSound - start));
-    player.OnMarker = nullptr;
     return 0;
 }
 
@@ -574,6 +578,175 @@ int LargeFile(std::size_t size)
     return 0;
 }
 
+// The engine of a measurement on one sound server: the program's own, its audio
+// driver's period in frames changed by TONIVEL_BENCH_PERIOD to compare buffer sizes,
+// and its thread's real-time priority by TONIVEL_BENCH_RTPRIO (0: none, as a user
+// gets where the desktop grants none; this benchmark runs as root, which gets any).
+std::shared_ptr<audio::MidiEngine> BenchEngine()
+{
+    audio::EngineOptions options;
+    if (const int period = qEnvironmentVariableIntValue("TONIVEL_BENCH_PERIOD"); period > 0) {
+        options.periodFrames = period;
+    }
+    bool set = false;
+    if (const int priority = qEnvironmentVariableIntValue("TONIVEL_BENCH_RTPRIO", &set); set) {
+        options.realtimePriority = priority;
+    }
+    return std::make_shared<audio::MidiEngine>(options);
+}
+
+// Answers every error box at once, as a user would, so that a measurement that provokes
+// one goes on.
+class BoxCloser : public QObject
+{
+public:
+    BoxCloser() { qApp->installEventFilter(this); }
+    ~BoxCloser() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+                QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Ok); });
+            }
+        }
+        return false;
+    }
+};
+
+// Cut-offs of at least 5 ms, in what one server's monitor recorded.
+constexpr std::int64_t DropoutFrames = SinkMonitor::Rate * 5 / 1000;
+
+struct DropoutFigures
+{
+    double recordingSeconds = 0; // of recordings played whole
+    std::vector<std::int64_t> recordingDropouts;
+    int questions = 0;
+    int questionsCut = 0; // questions with at least one cut-off
+    std::vector<std::int64_t> questionDropouts;
+};
+
+double DropoutMilliseconds(const std::vector<std::int64_t>& dropouts)
+{
+    double frames = 0;
+    for (std::int64_t length : dropouts) {
+        frames += static_cast<double>(length);
+    }
+    return frames * 1000.0 / SinkMonitor::Rate;
+}
+
+// Plays on one server, started privately: recordings one after another until `seconds`
+// of them have played, then `questions` practice questions (cadence, pause, chord), each
+// to its end, counting the cut-offs at the sink's monitor.
+bool MeasureDropouts(const char* kind, double seconds, int questions, DropoutFigures& figures)
+{
+    PrivateSoundServer server(QString::fromUtf8(kind));
+    if (!server.Start()) {
+        std::fprintf(stderr, "the %s server did not start\n", kind);
+        return false;
+    }
+    const auto monitor = server.Monitor();
+    if (!monitor->Start()) {
+        std::fprintf(stderr, "parec records nothing\n");
+        return false;
+    }
+    TMediaPlayer player(&BenchEngine);
+    const std::vector<std::string> names = RecordingNames();
+    for (std::size_t i = 0; figures.recordingSeconds < seconds; ++i) {
+        player.FileName = QString::fromStdString(names[i % names.size()]);
+        player.Open();
+        const std::int64_t from = monitor->Frames();
+        player.PlayClick();
+        if (!WaitFor([&] { return player.Mode() == TMediaPlayer::State::Open; }, 60000)) {
+            std::fprintf(stderr, "a recording never ended on %s\n", kind);
+            return false;
+        }
+        WaitFor([] { return false; }, 300); // what is on its way to the monitor
+        const std::int64_t to = monitor->Frames();
+        const std::vector<std::int64_t> cut = monitor->Dropouts(from, to, DropoutFrames);
+        figures.recordingDropouts.insert(figures.recordingDropouts.end(), cut.begin(), cut.end());
+        figures.recordingSeconds += static_cast<double>(to - from) / SinkMonitor::Rate;
+        monitor->Forget();
+    }
+    std::mt19937 random(2026);
+    const practice::Level& level = practice::LevelAt(2);
+    for (int q = 0; q < questions; ++q) {
+        const auto key = static_cast<std::int32_t>(
+            std::uniform_int_distribution(harmony::LowestKey, harmony::HighestKey)(random));
+        const practice::Answer& answer = level.answers[std::uniform_int_distribution<std::size_t>(
+            0, level.answers.size() - 1)(random)];
+        const std::int64_t from = monitor->Frames();
+        player.PlayClip(practice::QuestionSound(key, practice::AnswerChord(key, answer)));
+        if (!WaitFor([&] { return !player.Engine()->Playing(); }, 60000)) {
+            std::fprintf(stderr, "a question never ended on %s\n", kind);
+            return false;
+        }
+        WaitFor([] { return false; }, 300);
+        const std::vector<std::int64_t> cut =
+            monitor->Dropouts(from, monitor->Frames(), DropoutFrames);
+        ++figures.questions;
+        figures.questionsCut += cut.empty() ? 0 : 1;
+        figures.questionDropouts.insert(figures.questionDropouts.end(), cut.begin(), cut.end());
+        monitor->Forget();
+    }
+    return true;
+}
+
+// Dropouts on both servers, the machine loaded by `load` workers of stress-ng spinning
+// on the cores this process may use (run under taskset to choose them).
+int DropoutsReport(double seconds, int questions, int load)
+{
+    BoxCloser boxes;
+    QProcess stress;
+    if (load > 0) {
+        stress.start("stress-ng", {"--cpu", QString::number(load), "--quiet"});
+        if (!stress.waitForStarted(5000)) {
+            std::fprintf(stderr, "stress-ng did not start (Debian's stress-ng)\n");
+            return 1;
+        }
+        WaitFor([] { return false; }, 1000);
+    }
+    cpu_set_t cpus;
+    const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+    std::vector<DropoutFigures> figures(std::size(SoundServers));
+    for (std::size_t s = 0; s < figures.size(); ++s) {
+        if (!MeasureDropouts(SoundServers[s], seconds, questions, figures[s])) {
+            return 1;
+        }
+    }
+    if (load > 0) {
+        stress.terminate();
+        stress.waitForFinished(5000);
+    }
+    std::printf("\nCut-offs (5 ms or more of exact silence right after a heard sample) on %d "
+                "cores, with stress-ng --cpu %d beside:\n",
+                cores, load);
+    std::printf("  %-46s", "");
+    for (const char* kind : SoundServers) {
+        std::printf(" %16s", kind);
+    }
+    std::printf("  target\n");
+    std::printf("  %-46s", "recordings: cut-offs (ms of silence)");
+    for (const DropoutFigures& f : figures) {
+        std::printf(" %6zu (%7.1f)", f.recordingDropouts.size(),
+                    DropoutMilliseconds(f.recordingDropouts));
+    }
+    std::printf("  0 in %.0f s\n", figures[0].recordingSeconds);
+    std::printf("  %-46s", "questions cut, of those played");
+    for (const DropoutFigures& f : figures) {
+        std::printf(" %9d of %3d", f.questionsCut, f.questions);
+    }
+    std::printf("  0\n");
+    std::printf("  %-46s", "questions: cut-offs (ms of silence)");
+    for (const DropoutFigures& f : figures) {
+        std::printf(" %6zu (%7.1f)", f.questionDropouts.size(),
+                    DropoutMilliseconds(f.questionDropouts));
+    }
+    std::printf("\n");
+    return 0;
+}
+
 bool verbose = false;
 
 void PrintValues(const char* what, const std::vector<double>& values)
@@ -656,7 +829,7 @@ void PrintServers(const std::vector<ServerFigures>& servers)
 // Only the figures on each sound server.
 int ServersReport(int runs)
 {
-    TMediaPlayer player;
+    TMediaPlayer player(&BenchEngine);
     std::vector<ServerFigures> servers;
     if (!MeasureServers(player, RecordingNames(), runs, servers)) {
         return 1;
@@ -785,15 +958,16 @@ int Report(const char* self, int runs, int fullPlays)
         }
 
         // 9. From a marker's time in the file (counted from the first sound rendered) to
-        // OnMarker on this thread, over a whole recording.
+        // MarkerReached on this thread, over a whole recording.
         const std::string marked = WriteMarkedRecording();
         const midi::MidiSummary summary = midi::LoadMidiFile(marked).summary;
         std::vector<Clock::time_point> raised;
-        player.OnMarker = [&](const QString& text) {
-            if (!text.isEmpty()) {
-                raised.push_back(Clock::now());
-            }
-        };
+        const QMetaObject::Connection marking = QObject::connect(
+            &player, &TMediaPlayer::MarkerReached, &player, [&](const QString& text) {
+                if (!text.isEmpty()) {
+                    raised.push_back(Clock::now());
+                }
+            });
         for (int i = 0; i < 2; ++i) {
             player.FileName = QString::fromStdString(marked);
             player.Open();
@@ -808,7 +982,7 @@ int Report(const char* self, int runs, int fullPlays)
                 markerDelays.push_back(Milliseconds(raised[m] - due));
             }
         }
-        player.OnMarker = nullptr;
+        QObject::disconnect(marking);
         std::remove(marked.c_str());
     }
 
@@ -886,8 +1060,8 @@ int Report(const char* self, int runs, int fullPlays)
              "<= 100 ms");
     PrintRow(LabelWidth, "PlayClip to first sound rendered", Summarise(clipToSound), "ms",
              "<= 30 ms");
-    PrintRow(LabelWidth, "marker time to OnMarker (whole recording)", Summarise(markerDelays), "ms",
-             "<= 50 ms");
+    PrintRow(LabelWidth, "marker time to MarkerReached (whole recording)", Summarise(markerDelays),
+             "ms", "<= 50 ms");
     PrintRow(LabelWidth, "first Play of a process: mark to first sample", Summarise(markToSound),
              "ms", "0 to 20 ms");
     PrintRow(LabelWidth, "first Play of a process: Play to first sample",
@@ -952,6 +1126,12 @@ int main(int argc, char** argv)
         if (argc >= 2 && std::strcmp(argv[1], "large-file") == 0) {
             return LargeFile(argc >= 3 ? std::strtoul(argv[2], nullptr, 10)
                                        : midi::MaxMidiFileSize);
+        }
+        if (argc >= 2 && std::strcmp(argv[1], "dropouts") == 0) {
+            // dropouts [LOAD [SECONDS [QUESTIONS]]]
+            return DropoutsReport(argc >= 4 ? std::atof(argv[3]) : 60.0,
+                                  argc >= 5 ? std::atoi(argv[4]) : 20,
+                                  argc >= 3 ? std::atoi(argv[2]) : 0);
         }
         if (argc >= 2 && std::strcmp(argv[1], "servers") == 0) {
             verbose = true;

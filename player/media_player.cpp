@@ -281,9 +281,7 @@ void TMediaPlayer::ClearMarker()
         return;
     }
     marker_ = -1;
-    if (OnMarker) {
-        OnMarker(QString());
-    }
+    emit MarkerReached(QString());
 }
 
 void TMediaPlayer::ReportOutputFailure(const audio::OutputFailure& outputFailure)
@@ -363,9 +361,8 @@ void TMediaPlayer::CheckPlayback()
     }
     if (current > marker_) {
         marker_ = current;
-        if (OnMarker) {
-            OnMarker(QString::fromStdString(markers_[static_cast<std::size_t>(current)].text));
-        }
+        emit MarkerReached(
+            QString::fromStdString(markers_[static_cast<std::size_t>(current)].text));
     }
 }
 

@@ -55,12 +55,6 @@ public:
     // The recording Open reads, resolved against the working directory; empty at start.
     QString FileName;
 
-    // Raised on this thread while a recording (never a clip) plays: with a marker's
-    // text when playback reaches the marker's tick, and with an empty text when the
-    // marked sound stops (at its end, on Open, Close and PlayClip). Never raised by the
-    // destructor.
-    std::function<void(const QString& marker)> OnMarker;
-
     // Closes what is open (silencing it at once), then reads and checks FileName and
     // makes it ready to play. Throws EMCIDeviceError and leaves the player closed.
     // The first Open of an engine also checks that an audio output opens: a refusal
@@ -91,6 +85,13 @@ public:
     // The engine, once an Open has created it.
     std::shared_ptr<audio::MidiEngine> Engine() const { return engine_; }
 
+signals:
+    // Emitted on this thread while a recording (never a clip) plays: with a marker's
+    // text when playback reaches the marker's tick, and with an empty text when the
+    // marked sound stops (at its end, on Open, Close and PlayClip). Never emitted by the
+    // destructor. Connect it with a context object: the connection goes with either.
+    void MarkerReached(const QString& marker);
+
 private:
     void SetState(State state);
     void EnsureEngine();
@@ -105,7 +106,7 @@ private:
     // and no sound has been heard since.
     void ReportOutputFailure(const audio::OutputFailure& failure);
     void ShowErrorLater(const std::string& message);
-    // Raises OnMarker with an empty text if a marker has been reported.
+    // Emits MarkerReached with an empty text if a marker has been reported.
     void ClearMarker();
 
     std::vector<midi::MidiMarker> markers_; // of the open recording

@@ -309,7 +309,10 @@ protected:
     {
         MediaPlayerTest::SetUp();
         WriteFile("marcada.MID", MarkedRecordingBytes());
-        Player().OnMarker = [this](const QString& text) { raised_.push_back({text, rendered_}); };
+        QObject::connect(&Player(), &TMediaPlayer::MarkerReached, &Player(),
+                         [this](const QString& text) {
+                             raised_.push_back({text, rendered_});
+                         });
     }
 
     // Renders in short steps, letting the player look at the position after each one,
