@@ -125,6 +125,10 @@ TMediaPlayer::TMediaPlayer(EngineSource engineSource, QWidget* parent)
             [this] { Application->Dispatch([this] { PlayClick(); }); });
 
     SetState(State::Closed);
+    // The synthesizer's module and its soundfont are file work (35-80 ms): they are
+    // loaded off this thread from now on, so that the first key choice does not wait.
+    // The source is called on that thread alone, and nothing else of the player is.
+    pendingEngine_ = std::async(std::launch::async, engineSource_);
 }
 
 TMediaPlayer::~TMediaPlayer()
@@ -137,9 +141,16 @@ TMediaPlayer::~TMediaPlayer()
 
 void TMediaPlayer::EnsureEngine()
 {
-    if (!engine_) {
-        engine_ = engineSource_();
+    if (engine_) {
+        return;
     }
+    if (pendingEngine_.valid()) {
+        // Usually made long since; a failure is thrown here, and the next Open tries
+        // again on this thread.
+        engine_ = pendingEngine_.get();
+        return;
+    }
+    engine_ = engineSource_();
 }
 
 void TMediaPlayer::StopWatchingSound()

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -43,8 +44,9 @@ public:
         Playing
     };
 
-    // Gives the engine on the first Open; by default the program-wide engine with
-    // its audio driver.
+    // Gives the engine, called once on a thread of its own when the player is made (the
+    // first Open takes what it gave), and again on this thread by an Open after it
+    // failed; by default the program-wide engine with its audio driver.
     using EngineSource = std::function<std::shared_ptr<audio::MidiEngine>()>;
 
     explicit TMediaPlayer(QWidget* parent = nullptr);
@@ -121,6 +123,8 @@ private:
     bool outputCheck_ = false;
 
     EngineSource engineSource_;
+    // The engine being made off the user-interface thread, until the first Open takes it.
+    std::future<std::shared_ptr<audio::MidiEngine>> pendingEngine_;
     std::shared_ptr<audio::MidiEngine> engine_;
     QToolButton* playButton_;
     QTimer* endWatch_;
