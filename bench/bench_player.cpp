@@ -767,6 +767,8 @@ constexpr int LabelWidth = 46;
 bool MeasureServers(TMediaPlayer& player, const std::vector<std::string>& names, int runs,
                     std::vector<ServerFigures>& servers)
 {
+    // A server stopped during a playback ends it with an error box.
+    BoxCloser boxes;
     servers.assign(std::size(SoundServers), {});
     {
         const QByteArray defaultServer = qgetenv("PULSE_SERVER");
