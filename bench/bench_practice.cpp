@@ -66,6 +66,17 @@ enum class Output
     Cold, // the output closed, as after a pause
 };
 
+// The null sink, while no stream plays into it, renders silence two seconds at a time;
+// a stream that comes meanwhile has its first write taken only at that block's end, and
+// until then the audio driver's thread waits in it and renders nothing, whatever is
+// played. A cold press's first block is rendered at once and heard up to two seconds
+// later; a warm press is timed on an output past that first block, or it would time
+// the sink's block left over from the cold press before it.
+constexpr int SinkFirstBlockMilliseconds = 2500;
+
+// When the output was last opened afresh: by a cold press, or for a warm one.
+Clock::time_point outputOpened{};
+
 // From a press to the first rendered block in which the press's sound sounds.
 std::optional<double> PressToFirstSound(TForm1& form, QAbstractButton* button, Output output)
 {
@@ -73,12 +84,20 @@ std::optional<double> PressToFirstSound(TForm1& form, QAbstractButton* button, O
     engine->Stop();
     Pause(150);
     if (output == Output::Warm) {
-        engine->OpenOutput();
-        WaitFor([&] { return engine->OutputOpen(); }, 5000);
+        if (!engine->OutputOpen()) {
+            engine->OpenOutput();
+            WaitFor([&] { return engine->OutputOpen(); }, 5000);
+            outputOpened = Clock::now();
+        }
+        const double open = Milliseconds(Clock::now() - outputOpened);
+        if (open < SinkFirstBlockMilliseconds)
+            Pause(static_cast<int>(SinkFirstBlockMilliseconds - open));
     } else {
         engine->CloseIdleOutput();
     }
     const Clock::time_point start = Clock::now();
+    if (output == Output::Cold)
+        outputOpened = start;
     button->click();
     if (!WaitFor(
             [&] {

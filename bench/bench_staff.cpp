@@ -2,10 +2,16 @@
 // first show in a fresh process (the music font loaded with it), a redraw after a key
 // change, and the PDF export of a key with its recordings attached. It runs in the
 // program folder, beside the recordings. The key is set as the key list sets it, with no
-// recording opened, so no sound server is needed.
+// recording opened, so no sound server is needed. Last, on an 8K screen (7680 x 4320),
+// the window made as large as the screen and then far larger, as a display without a
+// window manager lets any client size it: a redraw's time and the process's peak
+// resident memory, each size in a fresh process; the window stays within the screen.
 //
 //   tonivel_bench_staff [--runs N]      the report
 //   tonivel_bench_staff first-show      one first show in this fresh process, in ms
+//   tonivel_bench_staff huge W H N      N redraws of a window sized W x H: their times
+//                                       in ms, then the peak resident memory in MB and
+//                                       the size the window took
 
 #include "bench/bench_support.h"
 #include "controls/application.h"
@@ -21,6 +27,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
+#include <QWidget>
+#include <QWindow>
+
+#include <fstream>
 
 #include <algorithm>
 #include <cstdio>
@@ -72,6 +82,84 @@ int FirstShow()
     }
     Application->Finalize();
     return 0;
+}
+
+// The process's peak resident memory, in MB.
+double PeakResidentMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmHWM:") {
+            double kb = 0;
+            status >> kb;
+            return kb / 1024;
+        }
+    return -1;
+}
+
+int Huge(int width, int height, int runs)
+{
+    Application->Initialize();
+    {
+        TForm1 form;
+        Form1 = &form;
+        new ui::ToolWindows(form);
+        form.show();
+        ChooseKey(form, 7);
+        ui::ToolWindowsOf(form)->OpenStaff();
+        StaffWindow* window = ui::ToolWindowsOf(form)->Staff();
+        QCoreApplication::processEvents();
+        // As another client sizes it: through the platform's window, past the widget's
+        // own limits.
+        window->windowHandle()->resize(width, height);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            ChooseKey(form, i % harmony::KeyCount);
+            window->Staff->repaint();
+            std::printf("%.3f ", Milliseconds(timer));
+        }
+        std::printf("\n%.1f %dx%d\n", PeakResidentMb(), window->width(), window->height());
+        Form1 = nullptr;
+    }
+    Application->Finalize();
+    return 0;
+}
+
+// Runs `huge` in a fresh process, on an offscreen screen of 7680 x 4320 (an 8K display):
+// the redraws' times and the peak memory.
+bool HugeRun(const char* self, int width, int height, int runs, std::vector<double>& redraws,
+             double& peakMb)
+{
+    const QString config = QDir::temp().filePath(QStringLiteral("tonivel-bench-8k.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(R"({"screens": [{"name": "8K", "x": 0, "y": 0, "width": 7680, )"
+                   R"("height": 4320, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0)
+        return false;
+    file.close();
+    const std::string command = "QT_QPA_PLATFORM=offscreen:configfile='" + config.toStdString() +
+                                "' '" + self + "' huge " + std::to_string(width) + " " +
+                                std::to_string(height) + " " + std::to_string(runs);
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return false;
+    bool ok = true;
+    for (int i = 0; i < runs && ok; ++i) {
+        double ms = 0;
+        ok = std::fscanf(pipe, "%lf", &ms) == 1;
+        redraws.push_back(ms);
+    }
+    char size[32] = {};
+    ok = ok && std::fscanf(pipe, "%lf %31s", &peakMb, size) == 2;
+    const bool ended = pclose(pipe) == 0;
+    QFile::remove(config);
+    if (ok)
+        std::fprintf(stderr, "a %dx%d window asked for is %s\n", width, height, size);
+    return ended && ok;
 }
 
 int Report(const char* self, int runs)
@@ -131,6 +219,18 @@ int Report(const char* self, int runs)
     Row("staff window first show, font load included (fresh)", firstShows, "<= 100 ms");
     Row("redraw after a key change (layout and paint)", redraws, "<= 8 ms");
     Row("PDF export of one key, recordings attached", exports, "<= 300 ms");
+    for (const auto& [width, height] : {std::pair{7680, 4320}, std::pair{16000, 12000}}) {
+        std::vector<double> redraws;
+        double peakMb = 0;
+        if (!HugeRun(self, width, height, std::max(3, runs / 2), redraws, peakMb)) {
+            std::fprintf(stderr, "huge window run failed\n");
+            return 1;
+        }
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        Row(("redraw after a key change, " + size + " asked for").c_str(), redraws, "<= 100 ms");
+        bench::PrintRow(LabelWidth, "peak memory, " + size + " asked for", Summarise({peakMb}),
+                        "MB", "<= 200 MB");
+    }
     return 0;
 }
 
@@ -142,6 +242,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 2 && std::strcmp(argv[1], "first-show") == 0)
         return FirstShow();
+    if (argc == 5 && std::strcmp(argv[1], "huge") == 0)
+        return Huge(std::atoi(argv[2]), std::atoi(argv[3]), std::max(1, std::atoi(argv[4])));
     int runs = 10;
     if (argc == 3 && std::strcmp(argv[1], "--runs") == 0)
         runs = std::max(1, std::atoi(argv[2]));

@@ -1,6 +1,7 @@
 #include "notation/grand_staff.h"
 
 #include "harmony/notes.h"
+#include "notation/accidental_signs.h"
 #include "recordings/voicing.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@ namespace {
 constexpr double TrebleTop = 3.5;
 constexpr double StaffDistance = 11.0;
 constexpr double StaffHeight = 4.0;
+constexpr int TopLine = 8; // the staff position of a staff's top line
 constexpr double TextGap = 1.2;
 constexpr double BottomMargin = 0.5;
 
@@ -41,8 +43,27 @@ constexpr double AccidentalColumnGap = 0.12;
 constexpr double MinMeasure = 5.5;
 constexpr double TextPadding = 0.6;
 
+// A text line up to this many of its name line's heights is kept whole, and sets the
+// measures' width; a longer one (a seventh chord's name with its symbol) is broken.
+constexpr double WholeLineHeights = 4.5;
+
+// A text fits a width it reaches within this: the measure's width is the text's plus its
+// padding, and the padding taken off again need not give back the same number.
+constexpr double Tolerance = 1e-9;
+
 // Two accidentals share a column when their glyphs keep this far apart.
 constexpr double AccidentalClearance = 0.05;
+
+// A ledger line beside an accidental is shortened to keep this far from it, but reaches
+// at least MinLedgerExtension past the notehead.
+constexpr double LedgerClearance = 0.08;
+constexpr double MinLedgerExtension = 0.15;
+
+// The ring round a changed notehead: its clearance inside, its stroke, and the room
+// between it and the chord's accidentals.
+constexpr double RingClearance = 0.2;
+constexpr double RingThickness = 0.15;
+constexpr double RingAccidentalGap = 0.15;
 
 double NoteheadWidth()
 {
@@ -54,6 +75,19 @@ double StaffBottom(double top)
     return top + StaffHeight;
 }
 
+// The ring round a notehead whose origin is at (x, y).
+PlacedRing RingAround(double x, double y, int chord)
+{
+    const bravura::GlyphMetrics& head = MetricsOf(Glyph::NoteheadWhole);
+    const double inset = RingClearance + RingThickness / 2;
+    return {x + (head.left + head.right) / 2,
+            y - (head.bottom + head.top) / 2,
+            (head.right - head.left) / 2 + inset,
+            (head.top - head.bottom) / 2 + inset,
+            RingThickness,
+            chord};
+}
+
 struct StaffNote
 {
     int tone;
@@ -63,8 +97,15 @@ struct StaffNote
     int staffPosition;
 };
 
+// A ledger line of one staff's chord, x relative to the normal notehead's left edge.
+struct LedgerSpan
+{
+    int staffPosition;
+    double from, to;
+};
+
 // One staff's part of a chord: notes bottom up, their accidentals, columns and
-// notehead offsets, relative to the normal notehead's left edge.
+// notehead offsets, and its ledger lines, x relative to the normal notehead's left edge.
 struct StaffChord
 {
     Clef clef;
@@ -73,37 +114,36 @@ struct StaffChord
     std::vector<bool> displaced;
     std::vector<int> columns;
     std::vector<double> accidentalX;
+    std::vector<LedgerSpan> ledgers;
     double left = 0;  // leftmost ink, <= 0
     double right = 0; // rightmost ink
 };
 
-StaffChord MakeStaffChord(Clef clef, std::vector<StaffNote> notes, const KeySignature& signature)
+// The accidental each note needs: none where the signature, or an accidental earlier in
+// the measure on the same staff position, already says its alteration.
+std::vector<Accidental> NeededAccidentals(const std::vector<StaffNote>& notes,
+                                          const KeySignature& signature)
 {
-    StaffChord chord{clef, std::move(notes), {}, {}, {}, {}, 0, 0};
-    std::stable_sort(
-        chord.notes.begin(), chord.notes.end(),
-        [](const StaffNote& a, const StaffNote& b) { return a.staffPosition < b.staffPosition; });
-    // An accidental holds for its staff position to the end of the measure; each chord
-    // has a measure of its own.
     std::map<int, int> altered;
-    std::vector<int> positions;
-    for (const StaffNote& note : chord.notes) {
+    std::vector<Accidental> accidentals;
+    for (const StaffNote& note : notes) {
         const auto held = altered.find(note.written.Step());
         const int expected =
             held != altered.end() ? held->second : signature.AlterOf(note.written.letter);
         if (note.written.alter == expected) {
-            chord.accidentals.push_back(Accidental::None);
+            accidentals.push_back(Accidental::None);
         } else {
-            chord.accidentals.push_back(AccidentalFor(note.written.alter));
+            accidentals.push_back(AccidentalFor(note.written.alter));
             altered[note.written.Step()] = note.written.alter;
         }
-        positions.push_back(note.staffPosition);
     }
-    chord.displaced = DisplacedNoteheads(positions);
-    chord.columns = AccidentalColumns(positions, chord.accidentals);
+    return accidentals;
+}
 
-    // Columns right to left from the noteheads, each as wide as its widest accidental;
-    // an accidental stands at its column's right edge.
+// Columns right to left from the noteheads, gap away from them, each as wide as its
+// widest accidental; an accidental stands at its column's right edge.
+void PlaceAccidentals(StaffChord& chord, double gap)
+{
     const int columnCount = chord.columns.empty()
                                 ? 0
                                 : *std::max_element(chord.columns.begin(), chord.columns.end()) + 1;
@@ -114,12 +154,13 @@ StaffChord MakeStaffChord(Clef clef, std::vector<StaffNote> notes, const KeySign
             width = std::max(width, MetricsOf(GlyphOf(chord.accidentals[i])).advance);
         }
     std::vector<double> columnRight(widths.size());
-    double edge = -AccidentalGap;
+    double edge = -gap;
     for (std::size_t c = 0; c < widths.size(); ++c) {
         columnRight[c] = edge;
         edge -= widths[c] + AccidentalColumnGap;
     }
     chord.left = columnCount > 0 ? edge + AccidentalColumnGap : 0.0;
+    chord.accidentalX.clear();
     for (std::size_t i = 0; i < chord.notes.size(); ++i) {
         double x = 0;
         if (chord.columns[i] >= 0)
@@ -129,47 +170,38 @@ StaffChord MakeStaffChord(Clef clef, std::vector<StaffNote> notes, const KeySign
         chord.right =
             std::max(chord.right, (chord.displaced[i] ? NoteheadWidth() : 0.0) + NoteheadWidth());
     }
-    return chord;
 }
 
-std::vector<std::string> TextLines(const ChordInput& chord, std::vector<TextStyle>& styles,
-                                   std::vector<bool>& marked)
-{
-    std::vector<std::string> lines;
-    const auto add = [&](std::string text, TextStyle style, bool mark) {
-        lines.push_back(std::move(text));
-        styles.push_back(style);
-        marked.push_back(mark);
-    };
-    add(chord.degree, TextStyle::Degree, false);
-    if (!chord.name.empty())
-        add(chord.name, TextStyle::Name, false);
-    if (chord.showTones)
-        for (std::size_t i = chord.positions.size(); i-- > 0;)
-            add(harmony::NoteNames.at(static_cast<std::size_t>(chord.positions[i])),
-                TextStyle::Tone, static_cast<int>(i) == chord.changedTone);
-    return lines;
-}
-
-// Ledger lines of one staff's chord: every line position the notes pass beyond the staff,
-// as long as the noteheads that reach it.
-void AddLedgerLines(GrandStaff& staff, const StaffChord& chord, double anchor, double top,
-                    int chordIndex)
+// Every line position the notes pass beyond the staff, as long as the noteheads that
+// reach it and their usual extension, but shortened on the left to keep clear of an
+// accidental whose glyph crosses it.
+void PlaceLedgerLines(StaffChord& chord)
 {
     const double extension = bravura::LegerLineExtension;
+    const double half = bravura::LegerLineThickness / 2;
     const auto span = [&](int line, bool below) {
         double from = 1e9, to = -1e9;
         for (std::size_t i = 0; i < chord.notes.size(); ++i) {
             const int position = chord.notes[i].staffPosition;
             if (below ? position > line : position < line)
                 continue;
-            const double x = anchor + (chord.displaced[i] ? NoteheadWidth() : 0.0);
+            const double x = chord.displaced[i] ? NoteheadWidth() : 0.0;
             from = std::min(from, x);
             to = std::max(to, x + NoteheadWidth());
         }
-        const double y = top + (8 - line) / 2.0;
-        staff.lines.push_back({LineKind::Ledger, from - extension, y, to + extension, y,
-                               bravura::LegerLineThickness, chordIndex});
+        double left = from - extension;
+        for (std::size_t i = 0; i < chord.notes.size(); ++i) {
+            if (chord.accidentals[i] == Accidental::None)
+                continue;
+            const bravura::GlyphMetrics& m = MetricsOf(GlyphOf(chord.accidentals[i]));
+            // Staff steps are half spaces, y upwards in the font's metrics.
+            const double centre = chord.notes[i].staffPosition / 2.0;
+            const bool crosses = centre + m.bottom < line / 2.0 + half + LedgerClearance &&
+                                 centre + m.top > line / 2.0 - half - LedgerClearance;
+            if (crosses)
+                left = std::max(left, chord.accidentalX[i] + m.right + LedgerClearance);
+        }
+        chord.ledgers.push_back({line, std::min(left, from - MinLedgerExtension), to + extension});
     };
     if (chord.notes.empty())
         return;
@@ -177,8 +209,193 @@ void AddLedgerLines(GrandStaff& staff, const StaffChord& chord, double anchor, d
     const int highest = chord.notes.back().staffPosition;
     for (int line = -2; line >= lowest; line -= 2)
         span(line, true);
-    for (int line = 10; line <= highest; line += 2)
+    for (int line = TopLine + 2; line <= highest; line += 2)
         span(line, false);
+}
+
+// One staff's part of a chord, its notes sorted bottom up. A chord with a marked tone
+// keeps its accidentals clear of the ring.
+StaffChord MakeStaffChord(Clef clef, std::vector<StaffNote> notes, const KeySignature& signature,
+                          int markedTone)
+{
+    StaffChord chord{clef, std::move(notes), {}, {}, {}, {}, {}, 0, 0};
+    std::stable_sort(
+        chord.notes.begin(), chord.notes.end(),
+        [](const StaffNote& a, const StaffNote& b) { return a.staffPosition < b.staffPosition; });
+    std::vector<int> positions;
+    bool marked = false;
+    for (const StaffNote& note : chord.notes) {
+        positions.push_back(note.staffPosition);
+        marked = marked || note.tone == markedTone;
+    }
+    chord.accidentals = NeededAccidentals(chord.notes, signature);
+    chord.displaced = DisplacedNoteheads(positions);
+    chord.columns = AccidentalColumns(positions, chord.accidentals);
+    const PlacedRing ring = RingAround(0, 0, -1);
+    PlaceAccidentals(chord, marked ? -ring.OuterLeft() + RingAccidentalGap : AccidentalGap);
+    PlaceLedgerLines(chord);
+    return chord;
+}
+
+// One text line under a chord, before it is broken to the measure's width.
+struct TextItem
+{
+    std::string text;
+    TextStyle style;
+    bool marked;
+};
+
+// The degree, the name, and with showTones the tones from the highest down, written
+// with accidental signs.
+std::vector<TextItem> TextItems(const ChordInput& chord)
+{
+    std::vector<TextItem> items{{chord.degree, TextStyle::Degree, false}};
+    if (!chord.name.empty())
+        items.push_back({WithAccidentalSigns(chord.name), TextStyle::Name, false});
+    if (chord.showTones)
+        for (std::size_t i = chord.positions.size(); i-- > 0;)
+            items.push_back({WithAccidentalSigns(harmony::NoteNames.at(
+                                 static_cast<std::size_t>(chord.positions[i]))),
+                             TextStyle::Tone, static_cast<int>(i) == chord.changedTone});
+    return items;
+}
+
+// A chord as its measure holds it: both staves' parts and its texts.
+struct Measure
+{
+    StaffChord treble, bass;
+    std::vector<TextItem> items;
+};
+
+// The chord's notes on both staves, as the recordings voice it: the upper voices on the
+// treble staff, the bass on the bass staff; a chord of the field in its column's register,
+// any other as a chord heard alone.
+Measure MakeMeasure(const ChordInput& chord, std::int32_t keyIndex, const KeySignature& signature)
+{
+    if (chord.positions.empty())
+        throw std::invalid_argument("LayOut: a chord needs at least its root");
+    std::vector<int> keys;
+    int bassKey = 0;
+    if (chord.fieldColumn >= 0) {
+        recordings::FieldVoicing field =
+            recordings::VoiceFieldChord(keyIndex, chord.fieldColumn, chord.positions);
+        keys = std::move(field.keys);
+        bassKey = field.bass;
+    } else {
+        keys = recordings::VoiceTones(chord.positions);
+        bassKey = recordings::BassKey(keys.front());
+    }
+    std::vector<StaffNote> upper;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const WrittenNote written = WriteNote(chord.positions[i], keys[i]);
+        upper.push_back({static_cast<int>(i), chord.positions[i], keys[i], written,
+                         StaffPosition(written, Clef::Treble)});
+    }
+    const WrittenNote bassNote = WriteNote(chord.positions.front(), bassKey);
+    const std::vector<StaffNote> bass{
+        {0, chord.positions.front(), bassKey, bassNote, StaffPosition(bassNote, Clef::Bass)}};
+    return {MakeStaffChord(Clef::Treble, std::move(upper), signature, chord.changedTone),
+            MakeStaffChord(Clef::Bass, bass, signature, chord.changedTone), TextItems(chord)};
+}
+
+// A text cut into its words.
+std::vector<std::string_view> Words(std::string_view text)
+{
+    std::vector<std::string_view> words;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        words.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+// A text cut before " com " and before " (": a name, its quality, its symbol.
+std::vector<std::string_view> Phrases(std::string_view text)
+{
+    std::vector<std::string_view> phrases;
+    std::size_t start = 0;
+    for (std::size_t at = 1; at < text.size(); ++at)
+        if (text[at] == ' ' &&
+            (text.substr(at + 1, 4) == "com " || text.substr(at + 1, 1) == "(")) {
+            phrases.push_back(text.substr(start, at - start));
+            start = at + 1;
+        }
+    phrases.push_back(text.substr(start));
+    return phrases;
+}
+
+// The width a text line asks of its measure: all of it when it is kept whole; for a
+// longer one, each phrase up to that limit, and at least its widest word.
+double TextNeed(const TextItem& item, const TextMetrics& metrics)
+{
+    const double limit = WholeLineHeights * metrics.LineHeight(TextStyle::Name);
+    const double whole = metrics.Width(item.text, item.style);
+    if (whole <= limit)
+        return whole;
+    double need = 0;
+    for (std::string_view phrase : Phrases(item.text)) {
+        need = std::max(need, std::min(metrics.Width(phrase, item.style), limit));
+        for (std::string_view word : Words(phrase))
+            need = std::max(need, metrics.Width(word, item.style));
+    }
+    return need;
+}
+
+// The width every measure takes: room for the widest chord's ink on either side of the
+// notes' centre, and for the widest text's need.
+double MeasureWidth(const std::vector<Measure>& measures, const TextMetrics& metrics)
+{
+    const double w = NoteheadWidth();
+    double half = MinMeasure / 2;
+    double text = 0;
+    for (const Measure& measure : measures) {
+        const double leftInk = -std::min(measure.treble.left, measure.bass.left);
+        const double rightInk = std::max(measure.treble.right, measure.bass.right);
+        half =
+            std::max({half, leftInk + w / 2 + MeasurePadding, rightInk - w / 2 + MeasurePadding});
+        for (const TextItem& item : measure.items)
+            text = std::max(text, TextNeed(item, metrics));
+    }
+    return std::max(2 * half, text + 2 * TextPadding);
+}
+
+// The brace over both staves and the line that opens the system; returns where the
+// clefs go.
+double AddBrace(GrandStaff& staff)
+{
+    // The brace's glyph is one staff high.
+    const double bassBottom = StaffBottom(staff.bassTop);
+    const double braceScale = (bassBottom - staff.trebleTop) / StaffHeight;
+    staff.glyphs.push_back({Glyph::Brace, LeftMargin, bassBottom, braceScale});
+    staff.staffLeft = LeftMargin + MetricsOf(Glyph::Brace).advance * braceScale + BraceGap;
+    return staff.staffLeft + ClefGap;
+}
+
+// The treble clef curls round Sol 4 (the second line), the bass clef's dots stand round
+// Fá 3 (the fourth line); returns where the signature goes.
+double AddClefs(GrandStaff& staff, double x)
+{
+    staff.glyphs.push_back({Glyph::GClef, x, staff.YOf(Clef::Treble, 2)});
+    staff.glyphs.push_back({Glyph::FClef, x, staff.YOf(Clef::Bass, 6)});
+    return x + std::max(MetricsOf(Glyph::GClef).advance, MetricsOf(Glyph::FClef).advance) +
+           SignatureGap;
+}
+
+// The key's signature on both staves; returns where the first measure begins.
+double AddSignatures(GrandStaff& staff, double x)
+{
+    double end = x;
+    for (Clef clef : {Clef::Treble, Clef::Bass}) {
+        double sx = x;
+        for (const SignatureAccidental& accidental : SignatureAccidentals(staff.signature, clef)) {
+            staff.glyphs.push_back(
+                {GlyphOf(accidental.accidental), sx, staff.YOf(clef, accidental.staffPosition)});
+            sx += MetricsOf(GlyphOf(accidental.accidental)).advance + SignatureSpacing;
+        }
+        end = std::max(end, sx);
+    }
+    return end + FirstMeasureGap - (staff.signature.fifths != 0 ? SignatureSpacing : 0.0);
 }
 
 void AddVerticalLine(GrandStaff& staff, LineKind kind, double x, double thickness)
@@ -186,11 +403,120 @@ void AddVerticalLine(GrandStaff& staff, LineKind kind, double x, double thicknes
     staff.lines.push_back({kind, x, staff.trebleTop, x, StaffBottom(staff.bassTop), thickness, -1});
 }
 
+// The notes of one staff's part at anchor (the normal notehead's left edge): noteheads,
+// accidentals, ledger lines and the ring round the marked tone.
+void AddStaffChord(GrandStaff& staff, const StaffChord& part, double anchor, int markedTone,
+                   int chordIndex, PlacedChord& placed)
+{
+    const double top = part.clef == Clef::Treble ? staff.trebleTop : staff.bassTop;
+    for (std::size_t i = 0; i < part.notes.size(); ++i) {
+        const StaffNote& note = part.notes[i];
+        const bool marked = note.tone == markedTone;
+        const double noteX = anchor + (part.displaced[i] ? NoteheadWidth() : 0.0);
+        const double y = StaffY(top, note.staffPosition);
+        const double accidentalX = anchor + part.accidentalX[i];
+        placed.notes.push_back({part.clef, note.tone, note.notePosition, note.midiKey, note.written,
+                                note.staffPosition, part.accidentals[i], part.columns[i],
+                                part.displaced[i], noteX, y, accidentalX, marked});
+        staff.glyphs.push_back({Glyph::NoteheadWhole, noteX, y, 1, chordIndex, marked});
+        if (part.accidentals[i] != Accidental::None)
+            staff.glyphs.push_back(
+                {GlyphOf(part.accidentals[i]), accidentalX, y, 1, chordIndex, marked});
+        if (marked)
+            staff.rings.push_back(RingAround(noteX, y, chordIndex));
+    }
+    for (const LedgerSpan& ledger : part.ledgers) {
+        const double y = StaffY(top, ledger.staffPosition);
+        staff.lines.push_back({LineKind::Ledger, anchor + ledger.from, y, anchor + ledger.to, y,
+                               bravura::LegerLineThickness, chordIndex});
+    }
+}
+
+// The texts under a chord, centred, each broken to the measure's width, from textTop
+// down; returns their height.
+double AddTexts(GrandStaff& staff, const std::vector<TextItem>& items, double centre,
+                double textTop, int chordIndex, const TextMetrics& metrics)
+{
+    const double room = staff.measureWidth - 2 * TextPadding;
+    double baseline = textTop;
+    for (const TextItem& item : items)
+        for (std::string& line : WrapText(item.text, room, metrics, item.style)) {
+            const double height = metrics.LineHeight(item.style);
+            baseline += height;
+            // The baseline sits about a quarter of the line above its bottom.
+            staff.texts.push_back({item.style, std::move(line), centre, baseline - height / 4,
+                                   chordIndex, item.marked});
+        }
+    return baseline - textTop;
+}
+
+// The bar line that ends a measure: double before a new section, final at the end.
+void AddBarLine(GrandStaff& staff, double right, bool last, bool sectionFollows)
+{
+    if (last) {
+        const double finalBar = bravura::ThinBarlineThickness + bravura::BarlineSeparation +
+                                bravura::ThickBarlineThickness;
+        AddVerticalLine(staff, LineKind::ThickBarline, right - bravura::ThickBarlineThickness / 2,
+                        bravura::ThickBarlineThickness);
+        AddVerticalLine(staff, LineKind::Barline,
+                        right - finalBar + bravura::ThinBarlineThickness / 2,
+                        bravura::ThinBarlineThickness);
+        return;
+    }
+    AddVerticalLine(staff, LineKind::Barline, right - bravura::ThinBarlineThickness / 2,
+                    bravura::ThinBarlineThickness);
+    if (sectionFollows)
+        AddVerticalLine(staff, LineKind::Barline,
+                        right - bravura::ThinBarlineThickness * 1.5 - bravura::BarlineSeparation,
+                        bravura::ThinBarlineThickness);
+}
+
+// The measures from x on, each staff's notes, its texts and its closing bar line;
+// returns where the last one ends and the texts' height.
+std::pair<double, double> AddMeasures(GrandStaff& staff, const StaffInput& input,
+                                      const std::vector<Measure>& measures, double x,
+                                      const TextMetrics& metrics)
+{
+    const double textTop = StaffBottom(staff.bassTop) + TextGap;
+    double textHeight = 0;
+    for (std::size_t index = 0; index < measures.size(); ++index) {
+        const Measure& measure = measures[index];
+        const ChordInput& chord = input.chords[index];
+        const int chordIndex = static_cast<int>(index);
+        const double right = x + staff.measureWidth;
+        const double centre = x + staff.measureWidth / 2;
+        const double anchor = centre - NoteheadWidth() / 2;
+        PlacedChord placed{x, right, centre, {}, chord.current, chord.sounding};
+        for (const StaffChord* part : {&measure.bass, &measure.treble})
+            AddStaffChord(staff, *part, anchor, chord.changedTone, chordIndex, placed);
+        textHeight = std::max(textHeight,
+                              AddTexts(staff, measure.items, centre, textTop, chordIndex, metrics));
+        staff.chords.push_back(std::move(placed));
+        const bool last = index + 1 == measures.size();
+        AddBarLine(staff, right, last, !last && input.chords[index + 1].sectionStart);
+        x = right;
+    }
+    return {x, textHeight};
+}
+
+void AddStaffLines(GrandStaff& staff)
+{
+    for (double top : {staff.trebleTop, staff.bassTop})
+        for (int line = 0; line < 5; ++line)
+            staff.lines.push_back({LineKind::Staff, staff.staffLeft, top + line, staff.staffRight,
+                                   top + line, bravura::StaffLineThickness, -1});
+}
+
 } // namespace
+
+double StaffY(double top, int staffPosition)
+{
+    return top + (TopLine - staffPosition) / 2.0;
+}
 
 double GrandStaff::YOf(Clef clef, int staffPosition) const
 {
-    return (clef == Clef::Treble ? trebleTop : bassTop) + (8 - staffPosition) / 2.0;
+    return StaffY(clef == Clef::Treble ? trebleTop : bassTop, staffPosition);
 }
 
 Glyph GlyphOf(Accidental accidental)
@@ -265,6 +591,37 @@ std::vector<int> AccidentalColumns(const std::vector<int>& staffPositions,
     return columns;
 }
 
+std::vector<std::string> WrapText(std::string_view text, double width, const TextMetrics& metrics,
+                                  TextStyle style)
+{
+    std::vector<std::string> lines;
+    // A piece goes on the line before when both fit there.
+    const auto add = [&](std::string_view piece, bool join) {
+        if (join && !lines.empty() &&
+            metrics.Width(lines.back() + ' ' + std::string(piece), style) <= width + Tolerance)
+            lines.back() += ' ' + std::string(piece);
+        else
+            lines.emplace_back(piece);
+    };
+    // Whole phrases share lines; a phrase too wide for one goes word by word on lines
+    // of its own.
+    bool broken = false;
+    for (std::string_view phrase : Phrases(text)) {
+        const bool whole = metrics.Width(phrase, style) <= width + Tolerance;
+        if (whole) {
+            add(phrase, !broken);
+        } else {
+            bool first = true;
+            for (std::string_view word : Words(phrase)) {
+                add(word, !first);
+                first = false;
+            }
+        }
+        broken = !whole;
+    }
+    return lines;
+}
+
 GrandStaff LayOut(const StaffInput& input, const TextMetrics& metrics)
 {
     GrandStaff staff;
@@ -274,178 +631,33 @@ GrandStaff LayOut(const StaffInput& input, const TextMetrics& metrics)
         input.keyIndex >= harmony::LowestKey && input.keyIndex <= harmony::HighestKey;
     if (keyChosen)
         staff.signature = KeySignatureOf(input.keyIndex);
-    const double bassBottom = StaffBottom(staff.bassTop);
 
-    // The brace spans both staves: its glyph is one staff high.
-    const double braceScale = (bassBottom - staff.trebleTop) / StaffHeight;
-    staff.glyphs.push_back({Glyph::Brace, LeftMargin, bassBottom, braceScale});
-    staff.staffLeft = LeftMargin + MetricsOf(Glyph::Brace).advance * braceScale + BraceGap;
+    const double firstMeasure = AddSignatures(staff, AddClefs(staff, AddBrace(staff)));
 
-    // Clefs: the treble clef curls round Sol 4 (the second line), the bass clef's dots
-    // stand round Fá 3 (the fourth line).
-    const double clefX = staff.staffLeft + ClefGap;
-    staff.glyphs.push_back({Glyph::GClef, clefX, staff.YOf(Clef::Treble, 2)});
-    staff.glyphs.push_back({Glyph::FClef, clefX, staff.YOf(Clef::Bass, 6)});
-    double x = clefX + std::max(MetricsOf(Glyph::GClef).advance, MetricsOf(Glyph::FClef).advance) +
-               SignatureGap;
-
-    for (Clef clef : {Clef::Treble, Clef::Bass}) {
-        double sx = x;
-        for (const SignatureAccidental& accidental : SignatureAccidentals(staff.signature, clef)) {
-            staff.glyphs.push_back(
-                {GlyphOf(accidental.accidental), sx, staff.YOf(clef, accidental.staffPosition)});
-            sx += MetricsOf(GlyphOf(accidental.accidental)).advance + SignatureSpacing;
-        }
-        if (clef == Clef::Bass)
-            x = sx;
-    }
-    x += FirstMeasureGap - (staff.signature.fifths != 0 ? SignatureSpacing : 0.0);
-
-    // Each chord's notes and the half width of its measure.
-    struct Measure
-    {
-        StaffChord treble, bass;
-        double half;
-        std::vector<std::string> lines;
-        std::vector<TextStyle> styles;
-        std::vector<bool> marked;
-    };
     std::vector<Measure> measures;
-    if (keyChosen) {
-        for (const ChordInput& chord : input.chords) {
-            if (chord.positions.empty())
-                throw std::invalid_argument("LayOut: a chord needs at least its root");
-            std::vector<int> keys;
-            int bassKey = 0;
-            if (chord.fieldColumn >= 0) {
-                recordings::FieldVoicing field =
-                    recordings::VoiceFieldChord(input.keyIndex, chord.fieldColumn, chord.positions);
-                keys = std::move(field.keys);
-                bassKey = field.bass;
-            } else {
-                keys = recordings::VoiceTones(chord.positions);
-                bassKey = recordings::BassKey(keys.front());
-            }
-            std::vector<StaffNote> upper;
-            for (std::size_t i = 0; i < keys.size(); ++i) {
-                const WrittenNote written = WriteNote(chord.positions[i], keys[i]);
-                upper.push_back({static_cast<int>(i), chord.positions[i], keys[i], written,
-                                 StaffPosition(written, Clef::Treble)});
-            }
-            const WrittenNote bassNote = WriteNote(chord.positions.front(), bassKey);
-            Measure measure{MakeStaffChord(Clef::Treble, std::move(upper), staff.signature),
-                            MakeStaffChord(Clef::Bass,
-                                           {{0, chord.positions.front(), bassKey, bassNote,
-                                             StaffPosition(bassNote, Clef::Bass)}},
-                                           staff.signature),
-                            0,
-                            {},
-                            {},
-                            {}};
-            measure.lines = TextLines(chord, measure.styles, measure.marked);
-            double textWidth = 0;
-            for (std::size_t i = 0; i < measure.lines.size(); ++i)
-                textWidth = std::max(textWidth, metrics.Width(measure.lines[i], measure.styles[i]));
-            const double w = NoteheadWidth();
-            const double leftInk = -std::min(measure.treble.left, measure.bass.left);
-            const double rightInk = std::max(measure.treble.right, measure.bass.right);
-            measure.half =
-                std::max({MinMeasure / 2, leftInk + w / 2 + MeasurePadding,
-                          rightInk - w / 2 + MeasurePadding, textWidth / 2 + TextPadding});
-            measures.push_back(std::move(measure));
-        }
-    }
+    if (keyChosen)
+        for (const ChordInput& chord : input.chords)
+            measures.push_back(MakeMeasure(chord, input.keyIndex, staff.signature));
 
-    // The final bar line is a thin and a thick line at the end.
-    const double finalBar =
-        bravura::ThinBarlineThickness + bravura::BarlineSeparation + bravura::ThickBarlineThickness;
-    double natural = x + RightMargin;
-    for (const Measure& measure : measures)
-        natural += 2 * measure.half;
-    if (measures.empty())
-        natural += EmptyStaffLength;
-    if (!measures.empty() && natural < input.minWidth) {
-        const double extra = (input.minWidth - natural) / static_cast<double>(measures.size());
-        for (Measure& measure : measures)
-            measure.half += extra / 2;
-    }
-
-    double textTop = bassBottom + TextGap;
+    double x = firstMeasure;
     double textHeight = 0;
-    for (std::size_t index = 0; index < measures.size(); ++index) {
-        const Measure& measure = measures[index];
-        const ChordInput& input_chord = input.chords[index];
-        const int chordIndex = static_cast<int>(index);
-        const double left = x;
-        const double right = x + 2 * measure.half;
-        const double centre = x + measure.half;
-        const double anchor = centre - NoteheadWidth() / 2;
-        PlacedChord placed{left, right, centre, {}, input_chord.current, input_chord.sounding};
-        for (const StaffChord* part : {&measure.bass, &measure.treble}) {
-            const double top = part->clef == Clef::Treble ? staff.trebleTop : staff.bassTop;
-            for (std::size_t i = 0; i < part->notes.size(); ++i) {
-                const StaffNote& note = part->notes[i];
-                const bool marked = note.tone == input_chord.changedTone;
-                const double noteX = anchor + (part->displaced[i] ? NoteheadWidth() : 0.0);
-                const double y = top + (8 - note.staffPosition) / 2.0;
-                const double accidentalX = anchor + part->accidentalX[i];
-                placed.notes.push_back({part->clef, note.tone, note.notePosition, note.midiKey,
-                                        note.written, note.staffPosition, part->accidentals[i],
-                                        part->columns[i], part->displaced[i], noteX, y, accidentalX,
-                                        marked});
-                staff.glyphs.push_back({Glyph::NoteheadWhole, noteX, y, 1, chordIndex, marked});
-                if (part->accidentals[i] != Accidental::None)
-                    staff.glyphs.push_back(
-                        {GlyphOf(part->accidentals[i]), accidentalX, y, 1, chordIndex, marked});
-            }
-            AddLedgerLines(staff, *part, anchor, top, chordIndex);
-        }
-        double baseline = textTop;
-        for (std::size_t i = 0; i < measure.lines.size(); ++i) {
-            const double height = metrics.LineHeight(measure.styles[i]);
-            baseline += height;
-            // The baseline sits about a quarter of the line above its bottom.
-            staff.texts.push_back({measure.styles[i], measure.lines[i], centre,
-                                   baseline - height / 4, chordIndex, measure.marked[i]});
-        }
-        textHeight = std::max(textHeight, baseline - textTop);
-        staff.chords.push_back(std::move(placed));
-
-        // The bar line that ends the measure: double before a new section, final at the end.
-        const bool last = index + 1 == measures.size();
-        if (last) {
-            AddVerticalLine(staff, LineKind::ThickBarline,
-                            right - bravura::ThickBarlineThickness / 2,
-                            bravura::ThickBarlineThickness);
-            AddVerticalLine(staff, LineKind::Barline,
-                            right - finalBar + bravura::ThinBarlineThickness / 2,
-                            bravura::ThinBarlineThickness);
-        } else {
-            AddVerticalLine(staff, LineKind::Barline, right - bravura::ThinBarlineThickness / 2,
-                            bravura::ThinBarlineThickness);
-            if (input.chords[index + 1].sectionStart)
-                AddVerticalLine(staff, LineKind::Barline,
-                                right - bravura::ThinBarlineThickness * 1.5 -
-                                    bravura::BarlineSeparation,
-                                bravura::ThinBarlineThickness);
-        }
-        x = right;
-    }
     if (measures.empty()) {
         x += EmptyStaffLength;
         AddVerticalLine(staff, LineKind::Barline, x - bravura::ThinBarlineThickness / 2,
                         bravura::ThinBarlineThickness);
+    } else {
+        // Widened evenly to reach the width asked for.
+        const double count = static_cast<double>(measures.size());
+        staff.measureWidth = std::max(MeasureWidth(measures, metrics),
+                                      (input.minWidth - firstMeasure - RightMargin) / count);
+        std::tie(x, textHeight) = AddMeasures(staff, input, measures, firstMeasure, metrics);
     }
     staff.staffRight = x;
     AddVerticalLine(staff, LineKind::Barline, staff.staffLeft, bravura::ThinBarlineThickness);
-
-    for (double top : {staff.trebleTop, staff.bassTop})
-        for (int line = 0; line < 5; ++line)
-            staff.lines.push_back({LineKind::Staff, staff.staffLeft, top + line, staff.staffRight,
-                                   top + line, bravura::StaffLineThickness, -1});
+    AddStaffLines(staff);
 
     staff.width = staff.staffRight + RightMargin;
-    staff.height = textTop + textHeight + BottomMargin;
+    staff.height = StaffBottom(staff.bassTop) + TextGap + textHeight + BottomMargin;
     return staff;
 }
 

@@ -105,6 +105,26 @@ struct PlacedNote
     bool marked;
 };
 
+// The ring round the notehead of the tone that changed: an ellipse, its stroke centred
+// on the radii.
+struct PlacedRing
+{
+    double x, y;             // centre
+    double radiusX, radiusY; // of the stroke's centre line
+    double thickness;
+    int chord;
+
+    // The box of the ring's ink, and the box inside it, in staff spaces.
+    double OuterLeft() const { return x - radiusX - thickness / 2; }
+    double OuterRight() const { return x + radiusX + thickness / 2; }
+    double OuterTop() const { return y - radiusY - thickness / 2; }
+    double OuterBottom() const { return y + radiusY + thickness / 2; }
+    double InnerLeft() const { return x - radiusX + thickness / 2; }
+    double InnerRight() const { return x + radiusX - thickness / 2; }
+    double InnerTop() const { return y - radiusY + thickness / 2; }
+    double InnerBottom() const { return y + radiusY - thickness / 2; }
+};
+
 struct PlacedChord
 {
     double left, right;            // the measure, bar line to bar line
@@ -124,19 +144,33 @@ struct GrandStaff
     std::vector<PlacedLine> lines;
     std::vector<PlacedText> texts;
     std::vector<PlacedChord> chords;
+    std::vector<PlacedRing> rings;
+    double measureWidth = 0; // every measure's, bar line to bar line
 
     // y of a staff position on a staff.
     double YOf(Clef clef, int staffPosition) const;
 };
+
+// y of a staff position (steps from the bottom line) on a staff whose top line is at top.
+double StaffY(double top, int staffPosition);
 
 // Lays out the grand staff: brace, clefs, the key's signature on both staves, then each
 // chord in a measure of its own as whole notes, the close chord in root position on the
 // treble staff and its root on the bass staff, with the texts under it; a chord of the
 // field in its column's register (recordings::VoiceFieldChord), any other with its root
 // from Sol 3 to Fá # 4 and the bass an octave lower (recordings::VoiceTones).
+// The chords last alike, so every measure is as wide: as the widest chord's ink and
+// texts need, a long name broken into lines to fit. Accidentals keep clear of ledger
+// lines (which are shortened beside them) and of the ring round a changed notehead.
 // With harmony::NoKey, the staves with their clefs and no chord. A chord with no tones
 // throws std::invalid_argument.
 GrandStaff LayOut(const StaffInput& input, const TextMetrics& metrics);
+
+// A text broken into lines no wider than width: between its phrases (before " com " and
+// before " ("), whole phrases sharing a line where they fit; a phrase wider than width
+// word by word on lines of its own; a word wider than width alone on its line.
+std::vector<std::string> WrapText(std::string_view text, double width, const TextMetrics& metrics,
+                                  TextStyle style);
 
 // Where the treble staff's notes of a chord, given bottom up by staff position, put their
 // noteheads: true for each one moved to the right of the others (the upper note of a second

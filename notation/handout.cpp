@@ -1,5 +1,6 @@
 #include "notation/handout.h"
 
+#include "harmony/chord_names.h"
 #include "harmony/chord_tones.h"
 #include "harmony/harmonic_field.h"
 #include "harmony/notes.h"
@@ -19,7 +20,8 @@ StaffInput FieldStaff(std::int32_t keyIndex, harmony::HarmonicView view)
         ChordInput input;
         input.positions = chord->positions;
         input.degree = std::string(column.Header(view));
-        input.name = chord->name;
+        // With the chord's cifra, which students read beside the name.
+        input.name = chord->name + " (" + harmony::Cifra(*chord) + ")";
         input.showTones = true;
         input.fieldColumn = column.column;
         staff.chords.push_back(std::move(input));
@@ -37,6 +39,7 @@ StaffInput SeventhsStaff(std::int32_t keyIndex)
             ChordInput input;
             input.positions = chord->positions;
             input.degree = chord->name;
+            input.name = harmony::NameWithCifra(*chord);
             input.showTones = true;
             input.changedTone = shown.changedTone;
             input.sectionStart = chord == &shown.chord && item > 0;

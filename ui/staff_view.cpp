@@ -8,7 +8,9 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
@@ -30,7 +32,46 @@ QAccessibleInterface* StaffAccessible(const QString& /*className*/, QObject* obj
     return nullptr;
 }
 
+// Bounds the window it watches to its screen's desktop.
+class ScreenBound final : public QObject
+{
+public:
+    explicit ScreenBound(QWidget& window) : QObject(&window), window_(window)
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &window_ &&
+            (event->type() == QEvent::Show || event->type() == QEvent::Resize ||
+             event->type() == QEvent::ScreenChangeInternal))
+            Bound();
+        return false;
+    }
+
+private:
+    void Bound()
+    {
+        const QScreen* screen = window_.screen();
+        if (!screen)
+            return;
+        const QSize most = screen->availableVirtualSize().expandedTo(window_.minimumSize());
+        if (window_.maximumSize() != most)
+            window_.setMaximumSize(most);
+        if (window_.width() > most.width() || window_.height() > most.height())
+            window_.resize(window_.size().boundedTo(most));
+    }
+
+    QWidget& window_;
+};
+
 } // namespace
+
+void KeepWithinScreens(QWidget& window)
+{
+    new ScreenBound(window);
+}
 
 TStaffView::TStaffView(QWidget* parent) : QWidget(parent)
 {
@@ -42,6 +83,8 @@ TStaffView::TStaffView(QWidget* parent) : QWidget(parent)
     setAccessibleName(QStringLiteral("Pauta"));
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
+    // Every paint fills what it covers: nothing need be drawn under it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     SetStaff({harmony::NoKey, {}});
 }
@@ -97,11 +140,14 @@ QSize TStaffView::minimumSizeHint() const
             static_cast<int>(layout_.height * 5 + 2 * Margin)};
 }
 
-void TStaffView::paintEvent(QPaintEvent*)
+void TStaffView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const ui::StaffColors colors = ui::ColorsOf(palette());
-    painter.fillRect(rect(), colors.paper);
+    // Only what needs painting: the picture is drawn straight at its size on screen, with
+    // nothing kept of it between paints.
+    painter.setClipRegion(event->region());
+    painter.fillRect(event->rect(), colors.paper);
     const double space = Space();
     ui::PaintStaff(painter, layout_, Origin(), space, colors, true);
 

@@ -38,3 +38,9 @@ private:
     notation::StaffInput input_;
     notation::GrandStaff layout_;
 };
+
+// Keeps a window no larger than the desktop of its screen: its largest size follows the
+// screen it is on, and a size beyond it, which a display without a window manager lets
+// any client set, is taken back at once. A window larger than every screen shows nothing
+// more, and its picture would cost memory and drawing time in proportion to its size.
+void KeepWithinScreens(QWidget& window);

@@ -7,6 +7,7 @@
 #include "notation/grand_staff.h"
 #include "notation/staff_description.h"
 #include "recordings/key_recording.h"
+#include "support/chord_symbols.h"
 #include "support/field_spellings.h"
 #include "support/note_table_test.h"
 #include "support/staff_spellings.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 using namespace notation;
 using testsupport::Written;
@@ -462,4 +465,213 @@ TEST_F(GrandStaffTest, MeasuresHoldTheirTextsAndBarLines)
                             [](const PlacedLine& l) { return l.kind == LineKind::Barline; }),
               static_cast<long>(staff.chords.size() - 1 + 1 + 2));
     EXPECT_THROW(LayOut({testdata::DoPosition, {{{}, "I", ""}}}, metrics), std::invalid_argument);
+}
+
+namespace {
+
+struct Box
+{
+    double left, top, right, bottom;
+
+    // Apart by at least gap, across or along.
+    bool ClearOf(const Box& other, double gap) const
+    {
+        return left >= other.right + gap || other.left >= right + gap ||
+               top >= other.bottom + gap || other.top >= bottom + gap;
+    }
+    bool Holds(const Box& inner, double margin) const
+    {
+        return left <= inner.left - margin && right >= inner.right + margin &&
+               top <= inner.top - margin && bottom >= inner.bottom + margin;
+    }
+};
+
+Box GlyphBox(const PlacedGlyph& glyph)
+{
+    const auto& m = MetricsOf(glyph.glyph);
+    return {glyph.x + m.left, glyph.y - m.top, glyph.x + m.right, glyph.y - m.bottom};
+}
+
+bool IsAccidental(Glyph glyph)
+{
+    return glyph != Glyph::NoteheadWhole && glyph != Glyph::Brace && glyph != Glyph::GClef &&
+           glyph != Glyph::FClef;
+}
+
+// The chords of a key with the tone that changes marked in each seventh chord and its
+// secondary-dominant form, as the handout marks them.
+StaffInput MarkedChordsOf(const testdata::KeySpelling& key)
+{
+    StaffInput input = ChordsOf(key).input;
+    for (int item = 0; item < harmony::TransformationCount; ++item)
+        for (int altered : {0, 1})
+            input.chords[static_cast<std::size_t>(16 + 2 * item + altered)].changedTone =
+                testdata::AlteredColumn(item) - 1;
+    return input;
+}
+
+// The keys the engraving is hardest in, and those whose examples were seen to collide.
+constexpr const char* EngravedKeys[] = {"Dó # Maior - 7 Sustenidos", "Dó b Maior - 7 Bemóis",
+                                        "Ré Maior - 2 Sustenidos", "Fá # Maior - 6 Sustenidos",
+                                        "Dó Maior - Nenhuma Alteração"};
+
+} // namespace
+
+// No accidental touches a ledger line, which is shortened beside it but still reaches
+// past its noteheads; the ring round a changed note holds its notehead with room to spare
+// and keeps clear of every accidental.
+TEST_F(GrandStaffTest, AccidentalsKeepClearOfLedgerLinesAndRings)
+{
+    int besideLedger = 0; // accidentals at a ledger line's height: the case that collided
+    const auto check = [&](const GrandStaff& staff) {
+        for (std::size_t c = 0; c < staff.chords.size(); ++c) {
+            SCOPED_TRACE("chord " + std::to_string(c));
+            const int chord = static_cast<int>(c);
+            std::vector<Box> accidentals, heads;
+            for (const PlacedGlyph& glyph : staff.glyphs)
+                if (glyph.chord == chord)
+                    (IsAccidental(glyph.glyph) ? accidentals : heads).push_back(GlyphBox(glyph));
+            for (const PlacedLine& line : staff.lines) {
+                if (line.kind != LineKind::Ledger || line.chord != chord)
+                    continue;
+                const Box ledger{line.x1, line.y1 - line.thickness / 2, line.x2,
+                                 line.y1 + line.thickness / 2};
+                for (const Box& accidental : accidentals) {
+                    EXPECT_TRUE(accidental.ClearOf(ledger, 0.05)) << "ledger at y " << line.y1;
+                    besideLedger +=
+                        accidental.top < ledger.bottom && accidental.bottom > ledger.top;
+                }
+                for (const Box& head : heads)
+                    if (head.top < ledger.bottom && head.bottom > ledger.top) {
+                        EXPECT_LE(ledger.left, head.left - 0.1);
+                        EXPECT_GE(ledger.right, head.right + 0.1);
+                    }
+            }
+            for (const PlacedRing& ring : staff.rings) {
+                if (ring.chord != chord)
+                    continue;
+                const Box outer{ring.OuterLeft(), ring.OuterTop(), ring.OuterRight(),
+                                ring.OuterBottom()};
+                const Box inner{ring.InnerLeft(), ring.InnerTop(), ring.InnerRight(),
+                                ring.InnerBottom()};
+                const auto head = std::find_if(heads.begin(), heads.end(), [&](const Box& box) {
+                    return std::abs((box.left + box.right) / 2 - ring.x) < 1e-9 &&
+                           std::abs((box.top + box.bottom) / 2 - ring.y) < 1e-9;
+                });
+                ASSERT_NE(head, heads.end()) << "a ring round no notehead";
+                EXPECT_TRUE(inner.Holds(*head, 0.15));
+                for (const Box& accidental : accidentals)
+                    EXPECT_TRUE(outer.ClearOf(accidental, 0.1));
+            }
+        }
+    };
+    for (const char* keyText : EngravedKeys) {
+        SCOPED_TRACE(keyText);
+        const testdata::KeySpelling& key = testdata::Key(keyText);
+        const GrandStaff staff = LayOut(MarkedChordsOf(key), metrics);
+        check(staff);
+        // One ring for each marked chord, round the marked note.
+        EXPECT_EQ(staff.rings.size(), 2u * harmony::TransformationCount);
+        // The field as it climbs, up to two ledger lines over the treble staff.
+        for (const auto view :
+             {harmony::HarmonicView::Diatonic, harmony::HarmonicView::SecondaryDominants})
+            check(LayOut(FieldInput(key, view), metrics));
+    }
+    EXPECT_GT(besideLedger, 0);
+
+    // Ré Maior's V / ii: the sharp of Ré # 4 stands at the height of Dó 4's ledger line.
+    const testdata::KeySpelling& re = testdata::Key("Ré Maior - 2 Sustenidos");
+    const GrandStaff staff = LayOut(ChordsOf(re).input, metrics);
+    const PlacedChord& dominant = staff.chords[13];
+    const auto sharp =
+        std::find_if(dominant.notes.begin(), dominant.notes.end(),
+                     [](const PlacedNote& n) { return n.accidental != Accidental::None; });
+    ASSERT_NE(sharp, dominant.notes.end());
+    EXPECT_EQ(AsWritten(sharp->written), testsupport::W("Ré #", 4));
+    const auto ledger =
+        std::find_if(staff.lines.begin(), staff.lines.end(), [&](const PlacedLine& l) {
+            return l.kind == LineKind::Ledger && l.chord == 13 &&
+                   l.y1 == staff.YOf(Clef::Treble, -2);
+        });
+    ASSERT_NE(ledger, staff.lines.end());
+    EXPECT_GT(ledger->x1, sharp->accidentalX + MetricsOf(Glyph::AccidentalSharp).right);
+}
+
+// Whole notes last alike, and so every measure is as wide, whatever the lengths of the
+// names under the chords; a name too long for its measure is broken into lines, and the
+// texts of neighbouring measures stay a space apart.
+TEST_F(GrandStaffTest, EqualChordsTakeEqualMeasures)
+{
+    for (const char* keyText : EngravedKeys) {
+        SCOPED_TRACE(keyText);
+        StaffInput input = MarkedChordsOf(testdata::Key(keyText));
+        for (ChordInput& chord : input.chords) {
+            chord.showTones = true;
+            if (chord.name.empty()) // the seventh chords, by a long name
+                chord.name = chord.degree + " Maior com sétima maior (C7M)";
+        }
+        for (double minWidth : {0.0, 400.0}) {
+            input.minWidth = minWidth;
+            const GrandStaff staff = LayOut(input, metrics);
+            ASSERT_EQ(staff.chords.size(), input.chords.size());
+            for (const PlacedChord& chord : staff.chords)
+                EXPECT_NEAR(chord.right - chord.left, staff.measureWidth, 1e-9);
+            if (minWidth > 0) {
+                EXPECT_NEAR(staff.width, minWidth, 1e-9);
+            }
+            std::map<int, std::string> names; // each chord's name lines, joined again
+            for (const PlacedText& text : staff.texts) {
+                const PlacedChord& chord = staff.chords[static_cast<std::size_t>(text.chord)];
+                const double half = metrics.Width(text.text, text.style) / 2;
+                EXPECT_GE(text.x - half, chord.left + 0.5) << text.text;
+                EXPECT_LE(text.x + half, chord.right - 0.5) << text.text;
+                if (text.style == TextStyle::Name) {
+                    std::string& name = names[text.chord];
+                    name += (name.empty() ? "" : " ") + text.text;
+                }
+            }
+            for (const auto& [chord, name] : names)
+                EXPECT_EQ(name, testsupport::WithSigns(
+                                    input.chords[static_cast<std::size_t>(chord)].name));
+        }
+    }
+}
+
+// Long names break between their parts first: the chord, its quality, its symbol.
+TEST_F(GrandStaffTest, LongNamesBreakBetweenTheirParts)
+{
+    // One unit a letter.
+    class LetterMetrics final : public TextMetrics
+    {
+    public:
+        double Width(std::string_view text, TextStyle) const override
+        {
+            return static_cast<double>(std::count_if(text.begin(), text.end(), [](char c) {
+                return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            }));
+        }
+        double LineHeight(TextStyle) const override { return 2; }
+    } letters;
+    using Lines = std::vector<std::string>;
+    const std::string name = "Dó Maior com sétima maior (C7M)"; // 31 letters
+    const std::pair<double, Lines> cases[] = {
+        {31, {name}},
+        {30, {"Dó Maior com sétima maior", "(C7M)"}},
+        {22, {"Dó Maior", "com sétima maior (C7M)"}},
+        {20, {"Dó Maior", "com sétima maior", "(C7M)"}},
+        {12, {"Dó Maior", "com sétima", "maior", "(C7M)"}},
+        {4, {"Dó", "Maior", "com", "sétima", "maior", "(C7M)"}},
+    };
+    for (const auto& [width, lines] : cases)
+        EXPECT_EQ(WrapText(name, width, letters, TextStyle::Name), lines) << width;
+    EXPECT_EQ(WrapText("Mi Menor", 20, letters, TextStyle::Name), Lines{"Mi Menor"});
+
+    // A name longer than its measure keeps whole the part that set the measure's width.
+    const GrandStaff staff =
+        LayOut({testdata::DoPosition, {{{11, 15, 12}, "V / V", "Ré Maior (D)"}}}, letters);
+    Lines shown;
+    for (const PlacedText& text : staff.texts)
+        if (text.style == TextStyle::Name)
+            shown.push_back(text.text);
+    EXPECT_EQ(shown, (Lines{"Ré Maior", "(D)"}));
 }

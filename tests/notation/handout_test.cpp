@@ -1,7 +1,7 @@
 // The handout's contents for a key, against the textbook's spellings.
 
 #include "notation/handout.h"
-#include "support/chord_spellings.h"
+#include "support/chord_symbols.h"
 #include "support/note_table_test.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,8 @@ TEST_F(HandoutTest, HoldsBothFieldsAndTheSeventhChordPairs)
             ASSERT_EQ(staff.chords.size(), 8u);
             for (std::size_t i = 0; i < 8; ++i) {
                 const int column = testsupport::UsedColumns[i];
-                EXPECT_EQ(staff.chords[i].name, row[static_cast<std::size_t>(column)]);
+                EXPECT_EQ(staff.chords[i].name,
+                          testsupport::TriadWithSymbol(row[static_cast<std::size_t>(column)]));
                 EXPECT_EQ(ToneNames(staff.chords[i]),
                           testsupport::ChordRowTones(key, field == 1, column));
                 EXPECT_TRUE(staff.chords[i].showTones);
@@ -53,6 +54,7 @@ TEST_F(HandoutTest, HoldsBothFieldsAndTheSeventhChordPairs)
                 const testdata::SeventhChordTexts texts =
                     testdata::SeventhChord(key, item, altered);
                 EXPECT_EQ(chord.degree, texts[0]);
+                EXPECT_EQ(chord.name, testsupport::SeventhChordNameOf(key, item, altered));
                 EXPECT_EQ(ToneNames(chord), testsupport::SeventhChordTones(key, item, altered));
                 EXPECT_EQ(chord.changedTone, testdata::AlteredColumn(item) - 1);
                 EXPECT_EQ(chord.sectionStart, !altered && item > 0);

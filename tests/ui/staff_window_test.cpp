@@ -1,28 +1,46 @@
 // The staff window through real events: it opens from the main window, follows a key
 // choice, a flip, a click on the seventh-chord grid and the chord a recording sounds,
-// draws its highlights, and writes the handout (read back with Debian's PDF tools).
+// draws its highlights, and writes the handout (read back with Debian's PDF tools);
+// prints without waiting on a print service that never answers, writes a printed file
+// whole, and exports with odd files in place of the key's recordings.
 
+#include "support/hung_print_service.h"
 #include "support/main_form_driver.h"
+#include "support/private_print_service.h"
+
+#include "support/chord_symbols.h"
 
 #include "notation/smufl.h"
+#include "printing/printer_lookup.h"
 #include "ui/staff_painter.h"
 #include "ui/staff_view.h"
 #include "ui/staff_window.h"
 
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
 #include <string>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace testsupport;
 
@@ -53,6 +71,29 @@ template <class D> void AnswerDialog(std::function<void(D*)> answer)
             }
     });
     timer->start();
+}
+
+// Every item of every list in a dialog: the print dialog's printers among them.
+QStringList ListItems(QWidget* dialog)
+{
+    QStringList items;
+    for (const QComboBox* list : dialog->findChildren<QComboBox*>())
+        for (int i = 0; i < list->count(); ++i)
+            items << list->itemText(i);
+    return items;
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The text of a PDF's pages with its line breaks as spaces.
+QString PageText(const QString& path)
+{
+    QString text = Run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    return text.simplified();
 }
 
 std::vector<std::string> Names(const notation::StaffInput& input)
@@ -101,6 +142,19 @@ private:
         TypeKey(text);
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
+    }
+
+    // Exports the handout to path through the save dialog, as a user names the file.
+    void ExportTo(StaffWindow* window, const QString& path)
+    {
+        bool accepted = false;
+        AnswerDialog<QFileDialog>([&](QFileDialog* dialog) {
+            dialog->selectFile(path);
+            accepted = true;
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QTest::mouseClick(window->ExportButton, Qt::LeftButton);
+        QTRY_VERIFY(accepted);
     }
 
     const notation::StaffInput& Shown() const
@@ -176,6 +230,24 @@ private slots:
         QVERIFY(!window->isVisible());
     }
 
+    // Sized far beyond its screen by another client, as a display without a window
+    // manager allows, the window takes a size within the screen again, and so does its
+    // picture: neither is kept at the size asked for.
+    void staysWithinItsScreen()
+    {
+        StaffWindow* window = OpenStaff();
+        ChooseKey(QStringLiteral("Dó #"));
+        const QSize screen = window->screen()->availableVirtualSize();
+        QCOMPARE(window->maximumSize(), screen);
+        window->windowHandle()->resize(16000, 12000);
+        QTRY_VERIFY(window->width() <= screen.width() && window->height() <= screen.height());
+        QTRY_VERIFY(window->windowHandle()->width() <= screen.width() &&
+                    window->windowHandle()->height() <= screen.height());
+        QVERIFY(window->Staff->width() <= screen.width());
+        window->resize(400, 300); // smaller sizes are the user's to choose
+        QTRY_COMPARE(window->size(), QSize(400, 300));
+    }
+
     void showsTheEmptyStaffWithNoKey()
     {
         StaffWindow* window = OpenStaff();
@@ -208,11 +280,13 @@ private slots:
         ClickTransformation(1);
         QCOMPARE(Shown().chords.size(), std::size_t(9));
         QCOMPARE(Shown().chords.back().degree, std::string("ii7"));
+        QCOMPARE(Shown().chords.back().name, std::string("Mi Menor com sétima (Em7)"));
         QVERIFY(Shown().chords.back().sectionStart);
         QCOMPARE(Shown().chords.back().changedTone, -1);
 
         ClickCell(form_->StringGrid2, 2, 0);
         QCOMPARE(Shown().chords.back().degree, std::string("V7 / V"));
+        QCOMPARE(Shown().chords.back().name, std::string("Mi Maior com sétima (E7)"));
         QCOMPARE(Shown().chords.back().changedTone, 1);
         const notation::GrandStaff& staff = window->Staff->Layout();
         int marked = 0;
@@ -223,9 +297,10 @@ private slots:
                          std::string(re.sharpFourth));
             }
         QCOMPARE(marked, 1);
-        QVERIFY(window->Staff->accessibleDescription().endsWith(
-            QStringLiteral("V7 / V: baixo Mi; Mi, Sol #, Si e Ré; acidente: sustenido em Sol #; "
-                           "nota que mudou: Sol #.")));
+        QVERIFY(window->Staff->accessibleDescription().endsWith(QStringLiteral(
+            "V7 / V, Mi Maior com sétima (E7): baixo Mi; Mi, Sol #, Si e Ré; acidente: "
+            "sustenido em Sol #; "
+            "nota que mudou: Sol #.")));
         ClickCell(form_->StringGrid2, 2, 0); // and back: the tone that changed back is marked
         QCOMPARE(Shown().chords.back().degree, std::string("ii7"));
         QCOMPARE(Shown().chords.back().changedTone, 1);
@@ -333,22 +408,57 @@ private slots:
             QVERIFY2(row.contains(QStringLiteral(" yes ")), qPrintable(fonts));
 
         const QString text = Run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-        const KeySpelling& re = Key("Ré Maior - 2 Sustenidos");
         QVERIFY2(text.contains(QStringLiteral("Campo harmônico de Ré Maior - 2 Sustenidos")),
                  qPrintable(text));
+        // The staves' texts as printed, with signs for the accidentals, each line read back
+        // (the reader may put spaces where the font changes for a sign).
+        QString printed = text;
+        printed.remove(QRegularExpression(QStringLiteral("\\s")));
+        const auto shows = [&](const std::string& line) {
+            QString expected = QString::fromStdString(WithSigns(line));
+            expected.remove(QRegularExpression(QStringLiteral("\\s")));
+            return printed.contains(expected);
+        };
+        // A name's chord and its symbol, each on a line of its own when the measure is narrow.
+        const auto showsName = [&](const std::string& name) {
+            const std::size_t quality = std::min(name.find(" com "), name.find(" ("));
+            return shows(name.substr(0, quality)) && shows(name.substr(name.find(" (") + 1));
+        };
+        const KeySpelling& re = Key("Ré Maior - 2 Sustenidos");
         for (bool dominants : {false, true})
             for (int column : UsedColumns) {
-                QVERIFY2(text.contains(QString::fromStdString(
-                             ChordRow(re, dominants)[static_cast<std::size_t>(column)])),
-                         qPrintable(text));
+                const std::string name = ChordRow(re, dominants)[static_cast<std::size_t>(column)];
+                QVERIFY2(showsName(TriadWithSymbol(name)), name.c_str());
                 for (const std::string& tone : ChordRowTones(re, dominants, column))
-                    QVERIFY(text.contains(QString::fromStdString(tone)));
+                    QVERIFY2(shows(tone), tone.c_str());
             }
         for (int item = 0; item < 4; ++item)
-            for (bool altered : {false, true})
+            for (bool altered : {false, true}) {
                 for (const std::string& part : SeventhChord(re, item, altered))
-                    QVERIFY2(text.contains(QString::fromStdString(part)), part.c_str());
+                    QVERIFY2(shows(part), part.c_str());
+                QVERIFY(showsName(SeventhChordNameOf(re, item, altered)));
+            }
+        QVERIFY2(!printed.contains(QLatin1Char('#')), qPrintable(text)); // no letters for signs
 
+        // No text smaller than 9 points: the reader's box round a word is the font's ascent
+        // and descent, 1.117 of its size in the text font (and more in the music font's).
+        const QString boxes =
+            Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+        const QRegularExpression word(
+            QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" "
+                           "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+        int words = 0;
+        for (auto match = word.globalMatch(boxes); match.hasNext(); ++words) {
+            const QRegularExpressionMatch found = match.next();
+            const double height = found.captured(2).toDouble() - found.captured(1).toDouble();
+            QVERIFY2(height >= 9 * 1.1, qPrintable(found.captured(3)));
+        }
+        QVERIFY2(words > 100, qPrintable(boxes));
+
+        QVERIFY2(text.simplified().contains(QStringLiteral(
+                     "As gravações de Ré Maior vão anexadas a este PDF: “re maior.MID” e “re "
+                     "dom.MID”.")),
+                 qPrintable(text));
         QCOMPARE(Run(QStringLiteral("pdfdetach"), {QStringLiteral("-list"), path}),
                  QStringLiteral("2 embedded files\n1: re dom.MID\n2: re maior.MID\n"));
         QVERIFY(Run(QStringLiteral("pdfdetach"),
@@ -360,6 +470,116 @@ private slots:
             QVERIFY(attached.open(QIODevice::ReadOnly) && recording.open(QIODevice::ReadOnly));
             QCOMPARE(attached.readAll(), recording.readAll());
         }
+    }
+
+    // In place of a recording: a pipe (which no one ever writes to), a file of 300 MB
+    // and 5 KB that are not MIDI. Each is left out, saying why, and the rest is
+    // exported; with both recordings missing, the handout goes without attachments.
+    void exportsWithOddFilesInPlaceOfTheRecordings()
+    {
+        StaffWindow* window = OpenStaff();
+        ChooseKey(QStringLiteral("Ré"));
+        QTemporaryDir folder;
+        QVERIFY(QFile::copy(QStringLiteral("re maior.MID"), folder.filePath("re maior.MID")));
+        QVERIFY(QDir::setCurrent(folder.path()));
+        const QString odd = folder.filePath(QStringLiteral("re dom.MID"));
+        struct Case
+        {
+            const char* name;
+            std::function<bool()> make;
+            QString reason;
+        };
+        const std::vector<Case> cases{
+            {"a pipe", [&] { return ::mkfifo(QFile::encodeName(odd).constData(), 0600) == 0; },
+             QStringLiteral("não é um arquivo comum")},
+            {"300 MB",
+             [&] {
+                 QFile file(odd);
+                 return file.open(QIODevice::WriteOnly) && file.resize(300 * 1024 * 1024);
+             },
+             QStringLiteral("o arquivo é grande demais (300,0 MB; o limite é 1 MB)")},
+            {"not MIDI",
+             [&] {
+                 QFile file(odd);
+                 QByteArray bytes;
+                 for (int i = 0; i < 5 * 1024; ++i)
+                     bytes += static_cast<char>((i * 37 + 11) % 251);
+                 return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+             },
+             QStringLiteral("não é um arquivo MIDI (falta o cabeçalho MThd)")},
+        };
+        std::size_t boxes = 0;
+        for (const Case& oddCase : cases) {
+            QFile::remove(odd);
+            QVERIFY2(oddCase.make(), oddCase.name);
+            const QString path = folder.filePath(QStringLiteral("folha.pdf"));
+            QFile::remove(path);
+            ExportTo(window, path);
+            ++boxes;
+            QTRY_COMPARE(errors_->Boxes().size(), boxes);
+            const ShownBox& box = errors_->Boxes().back();
+            QCOMPARE(box.icon, QMessageBox::Warning);
+            QCOMPARE(box.text, QStringLiteral("O PDF foi salvo em “%1” sem uma das gravações "
+                                              "(“re dom.MID”: %2). A última linha da folha diz o "
+                                              "mesmo.")
+                                   .arg(path, oddCase.reason));
+            QCOMPARE(Run(QStringLiteral("pdfdetach"), {QStringLiteral("-list"), path}),
+                     QStringLiteral("1 embedded files\n1: re maior.MID\n"));
+            const QString text = PageText(path);
+            QVERIFY2(text.contains(QStringLiteral("A gravação “re maior.MID” vai anexada a este "
+                                                  "PDF; a gravação “re dom.MID” não vai: %1.")
+                                       .arg(oddCase.reason)),
+                     qPrintable(text));
+        }
+
+        QFile::remove(odd);
+        QFile::remove(folder.filePath("re maior.MID"));
+        const QString path = folder.filePath(QStringLiteral("sem gravações.pdf"));
+        ExportTo(window, path);
+        ++boxes;
+        QTRY_COMPARE(errors_->Boxes().size(), boxes);
+        QCOMPARE(errors_->Boxes().back().text,
+                 QStringLiteral("O PDF foi salvo em “%1” sem as gravações (“re maior.MID”: o "
+                                "arquivo não existe; “re dom.MID”: o arquivo não existe). A "
+                                "última linha da folha diz o mesmo.")
+                     .arg(path));
+        QCOMPARE(Run(QStringLiteral("pdfdetach"), {QStringLiteral("-list"), path}),
+                 QStringLiteral("0 embedded files\n"));
+        const QString text = PageText(path);
+        QVERIFY2(text.contains(QStringLiteral("As gravações de Ré Maior não vão anexadas a este "
+                                              "PDF. “re maior.MID”: o arquivo não existe; “re "
+                                              "dom.MID”: o arquivo não existe.")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Campo harmônico de Ré Maior - 2 Sustenidos")));
+        expectedErrors_ = boxes;
+    }
+
+    // A device node where the PDF should go is refused, after "Sim" to the overwrite
+    // question, and stays what it was.
+    void theExportRefusesADeviceNode()
+    {
+        StaffWindow* window = OpenStaff();
+        ChooseKey(QStringLiteral("Lá"));
+        QTemporaryDir folder;
+        const QString node = folder.filePath(QStringLiteral("NOME.pdf"));
+        if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0600, ::makedev(1, 7)) != 0)
+            QSKIP("no device node can be made here (not root)");
+        errors_->AnswerYes(true);
+        ExportTo(window, node);
+        QTRY_COMPARE(errors_->Boxes().size(), std::size_t(2));
+        errors_->AnswerYes(false);
+        expectedErrors_ = 2;
+        QCOMPARE(errors_->Boxes()[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(errors_->Boxes()[1].text,
+                 QStringLiteral("Não foi possível salvar o PDF em “%1”: já existe ali algo que "
+                                "não é um arquivo comum (é um dispositivo), e isso não é "
+                                "substituído.")
+                     .arg(node));
+        QVERIFY(std::filesystem::is_character_file(node.toStdString()));
+        QCOMPARE(
+            QDir(folder.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("NOME.pdf")});
     }
 
     void aFailedWriteShowsTheErrorBoxAndTheWindowGoesOn()
@@ -388,17 +608,269 @@ private slots:
         QCOMPARE(Names(Shown()), RowNames(Key("Dó # Maior - 7 Sustenidos"), true));
     }
 
+    // With the machine's own print service, or none: the system's dialog, able to print
+    // to a PDF file whatever the printers.
     void printOffersTheSystemDialog()
     {
         StaffWindow* window = OpenStaff();
         ChooseKey(QStringLiteral("Sol"));
         QString title;
+        QStringList offered;
         AnswerDialog<QPrintDialog>([&](QPrintDialog* dialog) {
             title = dialog->windowTitle();
+            offered = ListItems(dialog);
             dialog->reject();
         });
         QTest::mouseClick(window->PrintButton, Qt::LeftButton);
-        QCOMPARE(title, QStringLiteral("Imprimir"));
+        QTRY_COMPARE_WITH_TIMEOUT(title, QStringLiteral("Imprimir"), 20000);
+        QVERIFY2(offered.filter(QStringLiteral("PDF")).size() == 1, qPrintable(offered.join('|')));
+        QTRY_VERIFY(window->PrintButton->isEnabled());
+    }
+
+    // A service that takes the connection and never answers, over a local socket and
+    // over TCP: the window answers throughout, and within a bounded time the dialog opens
+    // able to print to a file, after a box that says the service did not answer.
+    void aPrintServiceThatNeverAnswersHoldsNothing()
+    {
+        StaffWindow* window = OpenStaff();
+        ChooseKey(QStringLiteral("Ré"));
+        const KeySpelling& re = Key("Ré Maior - 2 Sustenidos");
+        for (const auto kind : {HungPrintService::Kind::LocalSocket, HungPrintService::Kind::Tcp}) {
+            {
+                HungPrintService service(kind);
+                QVERIFY(!service.Address().empty());
+                qputenv("CUPS_SERVER", QByteArray::fromStdString(service.Address()));
+                QStringList offered;
+                bool opened = false;
+                AnswerDialog<QPrintDialog>([&](QPrintDialog* dialog) {
+                    offered = ListItems(dialog);
+                    opened = true;
+                    dialog->reject();
+                });
+                const std::size_t boxes = errors_->Boxes().size();
+                QElapsedTimer clock;
+                clock.start();
+                QTest::mouseClick(window->PrintButton, Qt::LeftButton);
+                QCOMPARE(window->PrintStatus->text(), QStringLiteral("Procurando impressoras…"));
+                QVERIFY(!window->PrintButton->isEnabled());
+                // The window answers while the service is asked: a click flips the field
+                // and the staff follows.
+                ClickCell(form_->StringGrid1, 2, 1);
+                QCOMPARE(Names(Shown()), RowNames(re, true));
+                ClickCell(form_->StringGrid1, 2, 1);
+                QCOMPARE(Names(Shown()), RowNames(re, false));
+
+                QTRY_VERIFY_WITH_TIMEOUT(opened, 30000);
+                qInfo("the dialog opened after %lld ms", static_cast<long long>(clock.elapsed()));
+                QVERIFY2(clock.elapsed() >= window->PrintServiceWait.count(),
+                         "the dialog did not wait for the service");
+                QVERIFY(service.Connections() > 0);
+                QCOMPARE(errors_->Boxes().size(), boxes + 1);
+                const ShownBox& box = errors_->Boxes().back();
+                QCOMPARE(box.text,
+                         QStringLiteral("O serviço de impressão não respondeu em 3 segundos."));
+                QCOMPARE(box.icon, QMessageBox::Warning);
+                QVERIFY2(offered.filter(QStringLiteral("PDF")).size() == 1,
+                         qPrintable(offered.join('|')));
+                QVERIFY(window->PrintStatus->text().isEmpty());
+                QVERIFY(window->PrintButton->isEnabled());
+                qunsetenv("CUPS_SERVER");
+            }
+            // Once the service is gone, the question left waiting on it ends.
+            QTRY_VERIFY_WITH_TIMEOUT(!printing::PrinterLookup::Pending(), 20000);
+        }
+        expectedErrors_ = 2;
+    }
+
+    // A print service that answers, Debian's own started privately with one printer:
+    // the dialog opens at once with that printer, and the page goes to it as a job.
+    void printsThroughAWorkingPrintService()
+    {
+        PrivatePrintService service;
+        if (!service.Ready())
+            QSKIP("Debian's cups could not be started here (package cups-daemon)");
+        qputenv("CUPS_SERVER", QFile::encodeName(service.Address()));
+        // This thread's choice of service taken again from the environment.
+        {
+            const printing::WithoutPrintService reset;
+        }
+        StaffWindow* window = OpenStaff();
+        ChooseKey(QStringLiteral("Si b"));
+        QStringList offered;
+        QString chosen;
+        bool accepted = false;
+        AnswerDialog<QPrintDialog>([&](QPrintDialog* dialog) {
+            offered = ListItems(dialog);
+            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+            QVERIFY(printers);
+            chosen = printers->currentText();
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QVERIFY(buttons && buttons->button(QDialogButtonBox::Ok));
+            accepted = true;
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(window->PrintButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(accepted, 20000);
+        qInfo("the dialog opened after %lld ms", static_cast<long long>(clock.elapsed()));
+        QVERIFY2(clock.elapsed() < window->PrintServiceWait.count(),
+                 "the dialog waited as for a service that does not answer");
+        QCOMPARE(chosen, QString::fromUtf8(PrivatePrintService::Printer));
+        QVERIFY2(offered.filter(QStringLiteral("PDF")).size() == 1, qPrintable(offered.join('|')));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            service.CompletedJobs().startsWith(QStringLiteral("Tonivel-Teste-1 ")), 20000);
+        qunsetenv("CUPS_SERVER");
+        {
+            const printing::WithoutPrintService reset;
+        }
+    }
+
+    // Run in a process of its own by the test below: closes the windows while the
+    // print service is being asked.
+    void closesWhileThePrintServiceHangs()
+    {
+        if (qEnvironmentVariableIsEmpty("TONIVEL_PRINT_CLOSE_CHILD"))
+            QSKIP("run by aCloseEndsTheProgramWhileThePrintServiceHangs");
+        StaffWindow* window = OpenStaff();
+        ChooseKey(QStringLiteral("Ré"));
+        QTest::mouseClick(window->PrintButton, Qt::LeftButton);
+        QTest::qWait(500);
+        QVERIFY(printing::PrinterLookup::Pending());
+        form_->close();
+        form_.reset();
+        std::printf("closed\n");
+        std::fflush(stdout);
+    }
+
+    void aCloseEndsTheProgramWhileThePrintServiceHangs()
+    {
+        HungPrintService service(HungPrintService::Kind::LocalSocket);
+        QVERIFY(!service.Address().empty());
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("CUPS_SERVER"),
+                           QString::fromStdString(service.Address()));
+        environment.insert(QStringLiteral("TONIVEL_PRINT_CLOSE_CHILD"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("closesWhileThePrintServiceHangs")});
+        QVERIFY(child.waitForStarted());
+        QByteArray output;
+        QDeadlineTimer closing(60000);
+        while (!output.contains("closed")) {
+            QVERIFY2(child.state() == QProcess::Running && !closing.hasExpired(),
+                     (output + child.readAllStandardError()).constData());
+            child.waitForReadyRead(1000);
+            output += child.readAllStandardOutput();
+        }
+        QElapsedTimer clock;
+        clock.start();
+        // Well within the time of one answer the service never gives, even on a busy
+        // machine under the sanitizers.
+        QVERIFY(child.waitForFinished(15000));
+        QVERIFY2(clock.elapsed() < 15000, "the program did not end after its windows closed");
+        qInfo("the program ended %lld ms after its windows closed",
+              static_cast<long long>(clock.elapsed()));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        output += child.readAllStandardOutput();
+        QVERIFY2(child.exitCode() == 0, (output + child.readAllStandardError()).constData());
+        QVERIFY(service.Connections() > 0);
+    }
+
+    // Printing to a file, with no print service answering: the file is written whole,
+    // or not at all, and an earlier file there stays as it was.
+    void printingToAFileWritesItWholeOrNotAtAll()
+    {
+        StaffWindow* window = OpenStaff();
+        ChooseKey(QStringLiteral("Mi"));
+        QTemporaryDir folder;
+        qputenv("CUPS_SERVER", QByteArray("/nonexistent/cups.sock"));
+        const auto printTo = [&](const QString& path) {
+            bool accepted = false;
+            AnswerDialog<QPrintDialog>([&](QPrintDialog* dialog) {
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+                QVERIFY(name);
+                name->setText(path);
+                // Its own button, which asks before overwriting.
+                auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                QVERIFY(buttons && buttons->button(QDialogButtonBox::Ok));
+                accepted = true;
+                QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            });
+            QTest::mouseClick(window->PrintButton, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(accepted, 20000);
+            QTRY_VERIFY(window->PrintButton->isEnabled());
+        };
+
+        const QString path = folder.filePath(QStringLiteral("impressa.pdf"));
+        printTo(path);
+        QTRY_VERIFY(QFile::exists(path));
+        const QString info = Run(QStringLiteral("pdfinfo"), {path});
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))),
+                 qPrintable(info));
+        const QString text = PageText(path);
+        QVERIFY2(text.contains(QStringLiteral("Campo harmônico de Mi Maior - 4 Sustenidos")),
+                 qPrintable(text));
+        // Paper has no attachments: the printed page says nothing of them.
+        QVERIFY2(!text.contains(QStringLiteral("anexad")), qPrintable(text));
+        QCOMPARE(errors_->Boxes().size(), std::size_t(0));
+
+        // Over an existing file, answering "Sim" to the overwrite question.
+        errors_->AnswerYes(true);
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write(QByteArray(21000, 'e')));
+        earlier.close();
+        printTo(path);
+        QTRY_VERIFY(Contents(path).startsWith("%PDF-"));
+        QCOMPARE(errors_->Boxes().size(), std::size_t(1));
+        QCOMPARE(errors_->Boxes().back().buttons, QMessageBox::Yes | QMessageBox::No);
+        QVERIFY(PageText(path).contains(QStringLiteral("Mi Maior")));
+
+        // A device node in the file's place is refused, and stays.
+        std::size_t expected = errors_->Boxes().size();
+        const QString node = folder.filePath(QStringLiteral("no.pdf"));
+        if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0600, ::makedev(1, 7)) == 0) {
+            printTo(node);
+            QTRY_COMPARE(errors_->Boxes().size(), expected + 2); // the question, the error
+            QVERIFY2(
+                errors_->Boxes().back().text.contains(QStringLiteral("não é um arquivo comum")),
+                qPrintable(errors_->Boxes().back().text));
+            QVERIFY(std::filesystem::is_character_file(node.toStdString()));
+            expected = errors_->Boxes().size();
+        } else {
+            qInfo("no device node can be made here (not root): skipped");
+        }
+
+        // A full disk: the earlier file whole, a box naming the cause.
+        const QString disk = folder.filePath(QStringLiteral("disco"));
+        QVERIFY(QDir().mkdir(disk));
+        if (::mount("tonivel-test", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=32k") ==
+            0) {
+            const QString full = disk + QStringLiteral("/impressa.pdf");
+            QFile old(full);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write(QByteArray(21000, 'e')));
+            old.close();
+            struct Unmount
+            {
+                QByteArray path;
+                ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+            } unmounted{QFile::encodeName(disk)};
+            printTo(full);
+            QTRY_COMPARE(errors_->Boxes().size(), expected + 2);
+            const QString message = errors_->Boxes().back().text;
+            QVERIFY2(message.contains(QStringLiteral("disco cheio")), qPrintable(message));
+            QVERIFY(message.startsWith(QStringLiteral("Não foi possível salvar o PDF em")));
+            QVERIFY(Contents(full) == QByteArray(21000, 'e'));
+            QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{QStringLiteral("impressa.pdf")});
+            expected = errors_->Boxes().size();
+        } else {
+            qInfo("no small disk can be mounted here (not root): skipped");
+        }
+        qunsetenv("CUPS_SERVER");
+        errors_->AnswerYes(false);
+        expectedErrors_ = expected;
     }
 
     // Every glyph the staff uses is in the font, with the box its metadata gives.
@@ -422,6 +894,22 @@ private slots:
             QVERIFY2(std::abs(box.right() - m.right * space) < 3, glyph.name.data());
             QVERIFY2(std::abs(-box.top() - m.top * space) < 3, glyph.name.data());
             QVERIFY2(std::abs(-box.bottom() - m.bottom * space) < 3, glyph.name.data());
+        }
+        // The signs texts print for accidentals are the same glyphs at their Unicode places.
+        const std::pair<char32_t, notation::Glyph> signs[] = {
+            {U'\u266F', notation::Glyph::AccidentalSharp},
+            {U'\u266D', notation::Glyph::AccidentalFlat},
+            {U'\U0001D12A', notation::Glyph::AccidentalDoubleSharp},
+            {U'\U0001D12B', notation::Glyph::AccidentalDoubleFlat},
+        };
+        for (const auto& [sign, glyph] : signs) {
+            const QList<quint32> indexes = font.glyphIndexesForString(QString::fromUcs4(&sign, 1));
+            QCOMPARE(indexes.size(), 1);
+            const QRectF box = font.boundingRect(indexes[0]);
+            const auto& m = notation::MetricsOf(glyph);
+            QVERIFY2(indexes[0] != 0 && std::abs(box.width() - (m.right - m.left) * 250) < 3 &&
+                         std::abs(-box.top() - m.top * 250) < 3,
+                     qPrintable(QString::number(sign, 16)));
         }
     }
 };
