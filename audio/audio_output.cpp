@@ -19,8 +19,9 @@ struct DriverLink
     std::mutex gate;       // held by the driver's thread while it renders
     bool detached = false; // under the gate: from then on the driver's thread renders silence
     Renderer* renderer;
-    std::atomic<unsigned> blocks{0}; // blocks asked for so far
-    ThreadErrors errors;             // logged on the driver's thread
+    std::atomic<unsigned> blocks{0};     // blocks asked for so far
+    std::atomic<long long> lastBlock{0}; // when the last one was, in steady-clock ticks
+    ThreadErrors errors;                 // logged on the driver's thread
 };
 
 namespace {
@@ -42,6 +43,7 @@ int DriverCallback(void* data, int frames, int, float*[], int outputs, float* ou
     if (link->blocks.fetch_add(1, std::memory_order_relaxed) == 0) {
         link->errors.Watch(std::this_thread::get_id());
     }
+    link->lastBlock.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
     std::unique_lock gate(link->gate, std::try_to_lock);
     if (gate.owns_lock() && !link->detached && link->renderer->TryRender(frames, out[0], out[1])) {
         return FLUID_OK;
@@ -152,6 +154,8 @@ struct OutputOpening
     State state = State::Opening;
     // Set by the owner when it gives up: the worker then closes whatever opens late.
     bool abandoned = false;
+    // Set by the worker when it is done with the opening, whatever its outcome.
+    bool finished = false;
     std::string current;              // the driver being tried, then the one opened
     std::shared_ptr<DriverLink> link; // its link
     fluid_audio_driver_t* driver = nullptr;
@@ -247,6 +251,7 @@ void OpenOnWorker(const std::shared_ptr<fluid_settings_t>& settings,
         if (driver != nullptr) {
             opening->driver = driver;
             opening->state = OutputOpening::State::Opened;
+            opening->finished = true;
             opening->settled.notify_all();
             lock.unlock();
             if (onStep) {
@@ -259,6 +264,7 @@ void OpenOnWorker(const std::shared_ptr<fluid_settings_t>& settings,
     }
     {
         std::lock_guard lock(opening->mutex);
+        opening->finished = true;
         if (!opening->abandoned) {
             opening->state = OutputOpening::State::Failed;
             opening->settled.notify_all();
@@ -340,15 +346,53 @@ AudioOutput::~AudioOutput()
 void AudioOutput::Open()
 {
     Settle();
+    if (driver_ != nullptr && Silent()) {
+        // Its sound server went away or froze while the output waited for the next
+        // sound: that sound gets a new stream.
+        Close();
+    }
     if (driver_ != nullptr || opening_) {
         return;
     }
     opening_ = std::make_shared<OutputOpening>();
     openingDeadline_ = Clock::now() + openWait_;
+    if (givenUp_) {
+        std::lock_guard lock(givenUp_->mutex);
+        if (!givenUp_->finished) {
+            // The worker is still held by an opening given up on: that sound server has
+            // not answered yet. No second opening waits behind it, and no thread more.
+            opening_->state = OutputOpening::State::Failed;
+            opening_->attempts.push_back({givenUpDriver_, Reach::NoAnswer, {}});
+            return;
+        }
+    }
+    givenUp_.reset();
+    // The worker reaches the renderer only through the links it makes, a driver's thread
+    // only under its link's gate while the link is attached, and the worker makes no
+    // link once the opening is given up. The owner detaches every link it has handed
+    // out or given up on before the renderer goes (~AudioOutput runs first), so nothing
+    // reaches the renderer after that, whenever the worker or a driver lets go.
     OutputWorker::Post(worker_, [settings = settings_, drivers = drivers_, &renderer = renderer_,
                                  opening = opening_, onStep = onStep_] {
         OpenOnWorker(settings, drivers, renderer, opening, onStep);
     });
+}
+
+bool AudioOutput::Silent() const
+{
+    const bool error = link_->errors.Count() != errorsAtOpen_;
+    const unsigned blocks = link_->blocks.load(std::memory_order_relaxed);
+    const Clock::time_point last(Clock::duration(link_->lastBlock.load(std::memory_order_relaxed)));
+    const auto limit = error                  ? StalledAfterError
+                       : blocks < YoungBlocks ? StalledWhileYoung
+                                              : StalledAfter;
+    return Clock::now() - std::max(last, openedAt_) >= limit;
+}
+
+std::string AudioOutput::StoppedReason() const
+{
+    return "nenhuma saída de áudio está disponível: o servidor de som parou de tocar (saída " +
+           driverName_ + ")";
 }
 
 void AudioOutput::AwaitOpening(Clock::duration wait)
@@ -375,6 +419,7 @@ std::optional<std::string> AudioOutput::Settle()
         errorsAtOpen_ = link_->errors.Count();
         watchedBlocks_ = link_->blocks.load(std::memory_order_relaxed);
         watchedAt_ = Clock::now();
+        openedAt_ = watchedAt_;
         lock.unlock();
         opening_.reset();
         return std::nullopt;
@@ -394,10 +439,14 @@ std::optional<std::string> AudioOutput::Settle()
     // not handed a driver over yet and closes it itself, or never will.
     opening_->abandoned = true;
     std::vector<Attempt> attempts = opening_->attempts;
-    attempts.push_back({opening_->current, Reach::NoAnswer, {}});
+    // The worker names each driver as it tries it; before the first, it is the first.
+    givenUpDriver_ = !opening_->current.empty() ? opening_->current
+                     : !drivers_.empty()        ? drivers_.front()
+                                                : std::string();
+    attempts.push_back({givenUpDriver_, Reach::NoAnswer, {}});
     const std::shared_ptr<DriverLink> link = opening_->link;
     lock.unlock();
-    opening_.reset();
+    givenUp_ = std::move(opening_);
     if (onStep_) {
         onStep_(OutputStep::Abandoning);
     }

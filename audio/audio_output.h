@@ -51,7 +51,9 @@ public:
     AudioOutput& operator=(const AudioOutput&) = delete;
 
     // Starts opening a driver, the drivers tried in turn, unless one is open or opening.
-    // Never waits.
+    // An open driver whose thread has stopped asking for sound (its server went away or
+    // froze) is closed first. While an opening given up on still holds the worker, the
+    // new one fails at once, as that one did. Never waits.
     void Open();
     // Waits at most `wait` for the opening to succeed or fail. For a refusal that comes
     // at once; a sound server that does not answer takes longer than that.
@@ -66,6 +68,8 @@ public:
     bool CloseIfStalled(bool sounding);
     // Where the watch on the driver's blocks starts again (at Play).
     void RestartStallWatch();
+    // Why a sound ended when its driver stalled a second time.
+    std::string StoppedReason() const;
 
     bool IsOpen() const { return driver_ != nullptr; }
     bool IsOpening() const { return opening_ != nullptr; }
@@ -73,6 +77,9 @@ public:
     const std::string& DriverName() const { return driverName_; }
 
 private:
+    // The open driver's thread has stopped asking for blocks, or logged an error.
+    bool Silent() const;
+
     std::shared_ptr<fluid_settings_t> settings_;
     std::vector<std::string> drivers_;
     Renderer& renderer_;
@@ -83,6 +90,10 @@ private:
     // Only the thread that owns the output touches these.
     std::shared_ptr<OutputOpening> opening_;
     Clock::time_point openingDeadline_;
+    // The last opening given up on, until its worker is done with it, and its driver.
+    std::shared_ptr<OutputOpening> givenUp_;
+    std::string givenUpDriver_;
+    Clock::time_point openedAt_;
     fluid_audio_driver_t* driver_ = nullptr;
     std::shared_ptr<DriverLink> link_;
     std::string driverName_;

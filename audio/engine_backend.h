@@ -27,13 +27,13 @@ public:
 
     // AudioDriver output; none of these waits on the sound server (see MidiEngine).
     virtual void OpenOutput() = 0;
-    virtual void ProbeOutput(std::chrono::milliseconds wait) = 0; // throws MidiEngineError
+    virtual bool ProbeOutput(std::chrono::milliseconds wait) = 0; // throws MidiEngineError
     virtual void CloseIdleOutput() = 0;
     virtual bool OutputOpen() = 0;
     virtual bool OutputOpening() = 0;
     virtual bool OutputSeen() const = 0;
     virtual void DropStalledOutput() = 0;
-    virtual std::optional<MidiEngineError> TakeOutputFailure() = 0;
+    virtual std::optional<OutputFailure> TakeOutputFailure() = 0;
 
     // Plays a canonical file from its beginning, stopping what played; lastNoteEnd is
     // the tick of its last note-off, programs the General MIDI programs it selects.

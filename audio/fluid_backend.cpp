@@ -21,6 +21,11 @@ namespace audio {
 namespace {
 
 constexpr int MidiChannels = 16;
+// How long the sound may ring on after the last note-off before the playback ends all
+// the same. The piano's release dies within about a second; the synthesizer's count of
+// active voices, which normally ends a playback, can stay above zero for good after
+// voices were stolen in a dense file.
+constexpr double ReleaseSeconds = 2.0;
 constexpr int PercussionChannel = 9;
 
 std::string WithDetail(std::string reason, const std::string& detail)
@@ -53,7 +58,9 @@ std::vector<std::string> DriverOrder()
 class FluidBackend final : public EngineBackend, public Renderer
 {
 public:
-    explicit FluidBackend(const EngineOptions& options) : outputKind_(options.output)
+    explicit FluidBackend(const EngineOptions& options)
+        : outputKind_(options.output),
+          releaseFrames_(static_cast<long long>(options.sampleRate * ReleaseSeconds))
     {
         QuietSynthLog();
         ThreadErrors errors;
@@ -66,6 +73,7 @@ public:
         fluid_settings_setnum(settings, "synth.sample-rate", options.sampleRate);
         fluid_settings_setint(settings, "audio.period-size", options.periodFrames);
         fluid_settings_setint(settings, "audio.periods", options.periods);
+        fluid_settings_setint(settings, "audio.realtime-prio", options.realtimePriority);
         // Every call into the synthesizer is made under renderMutex_: its own lock on
         // every call would only add work to the audio thread.
         fluid_settings_setint(settings, "synth.threadsafe-api", 0);
@@ -120,18 +128,22 @@ public:
         }
     }
 
-    void ProbeOutput(std::chrono::milliseconds wait) override
+    bool ProbeOutput(std::chrono::milliseconds wait) override
     {
         if (!output_ || output_->IsOpen()) {
-            return;
+            return true;
         }
         probing_ = true;
         output_->Open();
         output_->AwaitOpening(wait);
         Settle();
-        if (std::optional<MidiEngineError> failure = TakeOutputFailure()) {
-            throw *failure;
+        if (std::optional<OutputFailure> failure = TakeOutputFailure()) {
+            if (!failure->toldBefore) {
+                throw failure->error;
+            }
+            return false;
         }
+        return true;
     }
 
     void CloseIdleOutput() override
@@ -159,19 +171,31 @@ public:
     void DropStalledOutput() override
     {
         Settle();
-        if (output_ && output_->CloseIfStalled(Playing())) {
-            Stop();
+        if (!output_ || !output_->CloseIfStalled(Playing())) {
+            return;
         }
+        if (!reopened_) {
+            // The sound asked for is not lost: it goes on through a new stream.
+            reopened_ = true;
+            output_->Open();
+            Settle();
+            return;
+        }
+        Stop();
+        failure_ = output_->StoppedReason();
     }
 
-    std::optional<MidiEngineError> TakeOutputFailure() override
+    std::optional<OutputFailure> TakeOutputFailure() override
     {
         Settle();
-        std::optional<MidiEngineError> failure;
-        if (failure_) {
-            failure.emplace(EngineFault::NoAudioOutput, *failure_);
-            failure_.reset();
+        if (!failure_) {
+            return std::nullopt;
         }
+        NoteSoundWorked();
+        bool& told = failureOfProbe_ ? probeFailureTold_ : failureTold_;
+        OutputFailure failure{MidiEngineError(EngineFault::NoAudioOutput, *failure_), told};
+        told = true;
+        failure_.reset();
         return failure;
     }
 
@@ -180,7 +204,9 @@ public:
     {
         ThreadErrors errors;
         probing_ = false;
+        reopened_ = false;
         failure_.reset();
+        NoteSoundWorked();
         {
             // The driver's thread renders silence while this is held: the file is read
             // and its first block made here, so that the audio thread only plays it.
@@ -211,6 +237,7 @@ public:
                                       "o sintetizador não conseguiu ler o arquivo");
             }
             lastNoteEnd_ = lastNoteEnd;
+            framesAfterLastNote_ = 0;
             sounded_ = false;
             tick_.store(-1, std::memory_order_relaxed);
             firstSound_.store(0, std::memory_order_relaxed);
@@ -262,6 +289,16 @@ public:
 private:
     static long long Now() { return Clock::now().time_since_epoch().count(); }
 
+    // A playback has been heard since the last output failure was taken: the next one
+    // is told again.
+    void NoteSoundWorked()
+    {
+        if (firstSound_.load(std::memory_order_acquire) != 0) {
+            failureTold_ = false;
+            probeFailureTold_ = false;
+        }
+    }
+
     // The driver's thread, through its link.
     bool TryRender(int frames, float* left, float* right) override
     {
@@ -281,6 +318,7 @@ private:
             return;
         }
         if (std::optional<std::string> failure = output_->Settle()) {
+            failureOfProbe_ = probing_;
             probing_ = false;
             Stop();
             failure_ = std::move(failure);
@@ -415,8 +453,15 @@ private:
         // The player itself reports the end only seconds after the last voice died:
         // the end is when the last note has been released and no voice sounds any more.
         const bool lastNotePlayed = tick >= lastNoteEnd_;
+        if (lastNotePlayed) {
+            framesAfterLastNote_ += frames;
+        }
+        const bool released = framesAfterLastNote_ > releaseFrames_;
         const bool done = fluid_player_get_status(player_) == FLUID_PLAYER_DONE;
-        if ((lastNotePlayed && voices == 0) || done) {
+        if ((lastNotePlayed && (voices == 0 || released)) || done) {
+            if (released) {
+                fluid_synth_all_sounds_off(synth_, -1);
+            }
             if (done && !lastNotePlayed) {
                 failed_.store(true, std::memory_order_relaxed);
             }
@@ -460,6 +505,13 @@ private:
 
     // Only the thread that owns the engine touches these.
     bool probing_ = false;
+    bool reopened_ = false; // the playback's driver stalled once and was replaced
+    // An output failure has been taken with no playback heard since: one of the check
+    // at a first Open (which leaves Play disabled), or one of a sound asked for. Each is
+    // told once, so that the first sound asked for after the check still says why.
+    bool failureTold_ = false;
+    bool probeFailureTold_ = false;
+    bool failureOfProbe_ = false; // the failure at hand is the check's
     std::optional<std::string> failure_;
     Clock::time_point play_;
 
@@ -469,6 +521,8 @@ private:
     std::vector<int> pinned_; // programs other than the piano
     bool playerStarted_ = false;
     long long lastNoteEnd_ = 0;
+    const long long releaseFrames_;
+    long long framesAfterLastNote_ = 0; // rendered since the last note-off
     bool sounded_ = false;
     std::atomic<bool> playing_{false};
     // The player's tick after the last block rendered, -1 before the first.

@@ -131,9 +131,9 @@ void MidiEngine::OpenOutput()
     impl_->backend->OpenOutput();
 }
 
-void MidiEngine::ProbeOutput(std::chrono::milliseconds wait)
+bool MidiEngine::ProbeOutput(std::chrono::milliseconds wait)
 {
-    impl_->backend->ProbeOutput(wait);
+    return impl_->backend->ProbeOutput(wait);
 }
 
 void MidiEngine::CloseIdleOutput()
@@ -161,7 +161,7 @@ void MidiEngine::DropStalledOutput()
     impl_->backend->DropStalledOutput();
 }
 
-std::optional<MidiEngineError> MidiEngine::TakeOutputFailure()
+std::optional<OutputFailure> MidiEngine::TakeOutputFailure()
 {
     return impl_->backend->TakeOutputFailure();
 }

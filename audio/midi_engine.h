@@ -40,6 +40,16 @@ private:
     EngineFault fault_;
 };
 
+// An audio output that could not be had.
+struct OutputFailure
+{
+    MidiEngineError error; // NoAudioOutput, with why
+    // A failure of the same kind (the first Open's check, or a sound asked for) was
+    // already taken and no sound has worked since: the user has been told, and a box for
+    // every sound asked for since would only repeat it.
+    bool toldBefore = false;
+};
+
 enum class EngineOutput
 {
     AudioDriver, // an audio driver's thread renders while something sounds
@@ -78,10 +88,17 @@ struct EngineOptions
     std::vector<std::string> drivers;
     double sampleRate = 44100.0;
     // Frames the audio driver asks for at a time, and how many such periods its buffer
-    // holds: 2 x 512 frames (2 x 11.6 ms) keep Play, the end and a stop prompt; the
-    // driver runs only while something sounds, so its cost when idle is none.
-    int periodFrames = 512;
+    // holds. With 512 frames (11.6 ms) the sound was cut now and then on two busy cores
+    // (a recording or a practice question in five, on PulseAudio); 2048 frames (46 ms)
+    // gave no cut-off there, with a Play on a new stream still heard within 10-40 ms
+    // (a Play into a stream already open waits behind its buffer: 65-90 ms). The driver
+    // runs only while something sounds and for a grace time after, so its cost when
+    // idle is none.
+    int periodFrames = 2048;
     int periods = 2;
+    // The real-time priority the driver's thread asks for (SCHED_FIFO), which it gets
+    // where the system allows it; 0 for none.
+    int realtimePriority = 60;
     // How long an audio output may take to open before it is given up and the sound
     // that waited for it is reported as having no output.
     std::chrono::milliseconds outputWait{3000};
@@ -138,8 +155,9 @@ public:
     // Opens the audio driver to learn whether there is one, and closes it again once
     // open unless something plays by then. Waits at most `wait` for the outcome, for a
     // refusal that comes at once. Throws MidiEngineError (NoAudioOutput) if every driver
-    // has refused by then; a later outcome comes through TakeOutputFailure().
-    void ProbeOutput(std::chrono::milliseconds wait);
+    // has refused by then, unless that was told before (OutputFailure::toldBefore): then
+    // it returns false. A later outcome comes through TakeOutputFailure().
+    bool ProbeOutput(std::chrono::milliseconds wait);
     // Closes the audio driver unless something plays, so that no sound server stream,
     // thread or timer of the program is left. The next Play opens a new one. Never waits.
     void CloseIdleOutput();
@@ -150,13 +168,14 @@ public:
     // An audio driver has opened at least once on this engine.
     bool OutputSeen() const;
     // To be called every few milliseconds while Playing() or OutputOpening(): when the
-    // driver stops rendering (its sound server went away or froze), the playback ends
-    // and the driver is dropped, so that the next Play opens a new one; an opening that
-    // has taken longer than EngineOptions::outputWait is given up.
+    // driver stops rendering (its sound server went away, restarted or froze), it is
+    // dropped and a new one opened, and the playback goes on from where it stood once
+    // that one is up; if the new one stalls too, the playback ends with a failure. An
+    // opening that has taken longer than EngineOptions::outputWait is given up.
     void DropStalledOutput();
-    // Why the audio output last asked for could not be had, once (NoAudioOutput); the
-    // playback that waited for it has been stopped.
-    std::optional<MidiEngineError> TakeOutputFailure();
+    // Why the audio output last asked for could not be had, once; the playback that
+    // waited for it has been stopped.
+    std::optional<OutputFailure> TakeOutputFailure();
 
     // Makes the recording the one that Play starts, stopping what was playing.
     void Load(midi::CheckedMidiFile recording);

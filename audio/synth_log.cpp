@@ -2,7 +2,11 @@
 
 #include <fluidsynth.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <vector>
 
 namespace audio {
@@ -47,6 +51,39 @@ void KeepSynthError(int, const char* message, void*)
     }
 }
 
+namespace {
+
+// The ALSA library, which the synthesizer's ALSA driver uses, prints its errors on
+// standard error (eight lines for each attempt on a machine without a sound card):
+// they are kept like the synthesizer's own, for the error box's detail.
+void KeepAlsaError(const char*, int, const char*, int, const char* format, ...)
+{
+    char message[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+    KeepSynthError(FLUID_ERR, message, nullptr);
+}
+
+void QuietAlsaLog()
+{
+    // Only if the synthesizer's library brought it in; its header is not needed.
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (alsa == nullptr) {
+        return;
+    }
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (auto setHandler =
+            reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+        setHandler(&KeepAlsaError);
+    }
+    // The library stays loaded with the synthesizer's, which holds it too.
+    dlclose(alsa);
+}
+
+} // namespace
+
 void QuietSynthLog()
 {
     static std::once_flag once;
@@ -54,6 +91,7 @@ void QuietSynthLog()
         for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
             fluid_set_log_function(level, level <= FLUID_ERR ? KeepSynthError : nullptr, nullptr);
         }
+        QuietAlsaLog();
     });
 }
 

@@ -18,6 +18,8 @@
 #include "bench/bench_support.h"
 #include "midi/midi_writer.h"
 #include "player/media_player.h"
+#include "practice/levels.h"
+#include "practice/sound.h"
 #include "recordings/recording_names.h"
 #include "support/large_recording.h"
 #include "support/sink_monitor.h"
@@ -28,6 +30,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QMessageBox>
+#include <QProcess>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -45,6 +49,7 @@
 #include <malloc.h>
 #include <mutex>
 #include <optional>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -322,11 +327,11 @@ int FirstPlayMark(const char* file)
     player.FileName = QString::fromUtf8(file);
     player.Open();
     std::optional<Clock::time_point> marked;
-    player.OnMarker = [&](const QString& text) {
+    QObject::connect(&player, &TMediaPlayer::MarkerReached, &player, [&](const QString& text) {
         if (!text.isEmpty() && !marked) {
             marked = Clock::now();
         }
-    };
+    });
     // As a student would: some time passes between the key choice and Play.
     WaitFor([] { return false; }, 1000);
     const Clock::time_point start = Clock::now();
@@ -338,7 +343,6 @@ int FirstPlayMark(const char* file)
     const audio::PlaybackTimes times = player.Engine()->LastPlayback();
     std::printf("%.3f %.3f\n", Milliseconds(*marked - times.firstSound),
                 Milliseconds(times.firstSound - start));
-    player.OnMarker = nullptr;
     return 0;
 }
 
@@ -574,6 +578,175 @@ int LargeFile(std::size_t size)
     return 0;
 }
 
+// The engine of a measurement on one sound server: the program's own, its audio
+// driver's period in frames changed by TONIVEL_BENCH_PERIOD to compare buffer sizes,
+// and its thread's real-time priority by TONIVEL_BENCH_RTPRIO (0: none, as a user
+// gets where the desktop grants none; this benchmark runs as root, which gets any).
+std::shared_ptr<audio::MidiEngine> BenchEngine()
+{
+    audio::EngineOptions options;
+    if (const int period = qEnvironmentVariableIntValue("TONIVEL_BENCH_PERIOD"); period > 0) {
+        options.periodFrames = period;
+    }
+    bool set = false;
+    if (const int priority = qEnvironmentVariableIntValue("TONIVEL_BENCH_RTPRIO", &set); set) {
+        options.realtimePriority = priority;
+    }
+    return std::make_shared<audio::MidiEngine>(options);
+}
+
+// Answers every error box at once, as a user would, so that a measurement that provokes
+// one goes on.
+class BoxCloser : public QObject
+{
+public:
+    BoxCloser() { qApp->installEventFilter(this); }
+    ~BoxCloser() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+                QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Ok); });
+            }
+        }
+        return false;
+    }
+};
+
+// Cut-offs of at least 5 ms, in what one server's monitor recorded.
+constexpr std::int64_t DropoutFrames = SinkMonitor::Rate * 5 / 1000;
+
+struct DropoutFigures
+{
+    double recordingSeconds = 0; // of recordings played whole
+    std::vector<std::int64_t> recordingDropouts;
+    int questions = 0;
+    int questionsCut = 0; // questions with at least one cut-off
+    std::vector<std::int64_t> questionDropouts;
+};
+
+double DropoutMilliseconds(const std::vector<std::int64_t>& dropouts)
+{
+    double frames = 0;
+    for (std::int64_t length : dropouts) {
+        frames += static_cast<double>(length);
+    }
+    return frames * 1000.0 / SinkMonitor::Rate;
+}
+
+// Plays on one server, started privately: recordings one after another until `seconds`
+// of them have played, then `questions` practice questions (cadence, pause, chord), each
+// to its end, counting the cut-offs at the sink's monitor.
+bool MeasureDropouts(const char* kind, double seconds, int questions, DropoutFigures& figures)
+{
+    PrivateSoundServer server(QString::fromUtf8(kind));
+    if (!server.Start()) {
+        std::fprintf(stderr, "the %s server did not start\n", kind);
+        return false;
+    }
+    const auto monitor = server.Monitor();
+    if (!monitor->Start()) {
+        std::fprintf(stderr, "parec records nothing\n");
+        return false;
+    }
+    TMediaPlayer player(&BenchEngine);
+    const std::vector<std::string> names = RecordingNames();
+    for (std::size_t i = 0; figures.recordingSeconds < seconds; ++i) {
+        player.FileName = QString::fromStdString(names[i % names.size()]);
+        player.Open();
+        const std::int64_t from = monitor->Frames();
+        player.PlayClick();
+        if (!WaitFor([&] { return player.Mode() == TMediaPlayer::State::Open; }, 60000)) {
+            std::fprintf(stderr, "a recording never ended on %s\n", kind);
+            return false;
+        }
+        WaitFor([] { return false; }, 300); // what is on its way to the monitor
+        const std::int64_t to = monitor->Frames();
+        const std::vector<std::int64_t> cut = monitor->Dropouts(from, to, DropoutFrames);
+        figures.recordingDropouts.insert(figures.recordingDropouts.end(), cut.begin(), cut.end());
+        figures.recordingSeconds += static_cast<double>(to - from) / SinkMonitor::Rate;
+        monitor->Forget();
+    }
+    std::mt19937 random(2026);
+    const practice::Level& level = practice::LevelAt(2);
+    for (int q = 0; q < questions; ++q) {
+        const auto key = static_cast<std::int32_t>(
+            std::uniform_int_distribution(harmony::LowestKey, harmony::HighestKey)(random));
+        const practice::Answer& answer = level.answers[std::uniform_int_distribution<std::size_t>(
+            0, level.answers.size() - 1)(random)];
+        const std::int64_t from = monitor->Frames();
+        player.PlayClip(practice::QuestionSound(key, practice::AnswerChord(key, answer)));
+        if (!WaitFor([&] { return !player.Engine()->Playing(); }, 60000)) {
+            std::fprintf(stderr, "a question never ended on %s\n", kind);
+            return false;
+        }
+        WaitFor([] { return false; }, 300);
+        const std::vector<std::int64_t> cut =
+            monitor->Dropouts(from, monitor->Frames(), DropoutFrames);
+        ++figures.questions;
+        figures.questionsCut += cut.empty() ? 0 : 1;
+        figures.questionDropouts.insert(figures.questionDropouts.end(), cut.begin(), cut.end());
+        monitor->Forget();
+    }
+    return true;
+}
+
+// Dropouts on both servers, the machine loaded by `load` workers of stress-ng spinning
+// on the cores this process may use (run under taskset to choose them).
+int DropoutsReport(double seconds, int questions, int load)
+{
+    BoxCloser boxes;
+    QProcess stress;
+    if (load > 0) {
+        stress.start("stress-ng", {"--cpu", QString::number(load), "--quiet"});
+        if (!stress.waitForStarted(5000)) {
+            std::fprintf(stderr, "stress-ng did not start (Debian's stress-ng)\n");
+            return 1;
+        }
+        WaitFor([] { return false; }, 1000);
+    }
+    cpu_set_t cpus;
+    const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+    std::vector<DropoutFigures> figures(std::size(SoundServers));
+    for (std::size_t s = 0; s < figures.size(); ++s) {
+        if (!MeasureDropouts(SoundServers[s], seconds, questions, figures[s])) {
+            return 1;
+        }
+    }
+    if (load > 0) {
+        stress.terminate();
+        stress.waitForFinished(5000);
+    }
+    std::printf("\nCut-offs (5 ms or more of exact silence right after a heard sample) on %d "
+                "cores, with stress-ng --cpu %d beside:\n",
+                cores, load);
+    std::printf("  %-46s", "");
+    for (const char* kind : SoundServers) {
+        std::printf(" %16s", kind);
+    }
+    std::printf("  target\n");
+    std::printf("  %-46s", "recordings: cut-offs (ms of silence)");
+    for (const DropoutFigures& f : figures) {
+        std::printf(" %6zu (%7.1f)", f.recordingDropouts.size(),
+                    DropoutMilliseconds(f.recordingDropouts));
+    }
+    std::printf("  0 in %.0f s\n", figures[0].recordingSeconds);
+    std::printf("  %-46s", "questions cut, of those played");
+    for (const DropoutFigures& f : figures) {
+        std::printf(" %9d of %3d", f.questionsCut, f.questions);
+    }
+    std::printf("  0\n");
+    std::printf("  %-46s", "questions: cut-offs (ms of silence)");
+    for (const DropoutFigures& f : figures) {
+        std::printf(" %6zu (%7.1f)", f.questionDropouts.size(),
+                    DropoutMilliseconds(f.questionDropouts));
+    }
+    std::printf("\n");
+    return 0;
+}
+
 bool verbose = false;
 
 void PrintValues(const char* what, const std::vector<double>& values)
@@ -594,6 +767,8 @@ constexpr int LabelWidth = 46;
 bool MeasureServers(TMediaPlayer& player, const std::vector<std::string>& names, int runs,
                     std::vector<ServerFigures>& servers)
 {
+    // A server stopped during a playback ends it with an error box.
+    BoxCloser boxes;
     servers.assign(std::size(SoundServers), {});
     {
         const QByteArray defaultServer = qgetenv("PULSE_SERVER");
@@ -656,7 +831,7 @@ void PrintServers(const std::vector<ServerFigures>& servers)
 // Only the figures on each sound server.
 int ServersReport(int runs)
 {
-    TMediaPlayer player;
+    TMediaPlayer player(&BenchEngine);
     std::vector<ServerFigures> servers;
     if (!MeasureServers(player, RecordingNames(), runs, servers)) {
         return 1;
@@ -670,16 +845,29 @@ int ServersReport(int runs)
     return 0;
 }
 
-int Report(const char* self, int runs, int fullPlays)
+// Every figure of the full report.
+struct ReportFigures
 {
-    const std::vector<std::string> names = RecordingNames();
-    const std::string sample = "do maior.MID";
-    std::printf("Tonivel media player benchmark (medians; Release; sound server: %s)\n\n",
-                std::getenv("PULSE_SERVER") ? std::getenv("PULSE_SERVER") : "default");
-
-    // 1. The first Open of a process: synthesizer, soundfont and audio driver included.
-    std::vector<double> firstOpens, firstOpenRss;
     std::string driver, soundfont;
+    std::vector<double> firstOpens, firstOpenRss;      // fresh processes
+    std::vector<double> markToSound, firstPlayToSound; // a fresh process's first Play
+    std::vector<double> laterOpens, playToSound;
+    double rssAfterAll = 0;
+    std::vector<double> endToEnabled;
+    std::vector<double> clipToSound, markerDelays;
+    bool outputOpenWhenIdle = false;
+    int idleThreads = 0;
+    Usage idleBefore, idleAfter;
+    double peakRss = 0;
+    std::vector<ServerFigures> servers;
+    double large[5] = {};
+    std::size_t largeSize = 0;
+    std::vector<double> cliMs, cliRss, oursMs, oursRss;
+};
+
+// 1. The first Open of a process: synthesizer, soundfont and audio driver included.
+bool MeasureFirstOpens(const char* self, const std::string& sample, int runs, ReportFigures& f)
+{
     for (int i = 0; i < runs; ++i) {
         const ChildRun run = RunChild({self, "first-open", sample});
         char driverName[64] = {}, soundfontName[512] = {};
@@ -687,16 +875,19 @@ int Report(const char* self, int runs, int fullPlays)
         if (run.status != 0 || std::sscanf(run.output.c_str(), "%lf %63s %511s", &ms, driverName,
                                            soundfontName) != 3) {
             std::fprintf(stderr, "first-open failed: %s\n", run.output.c_str());
-            return 1;
+            return false;
         }
-        firstOpens.push_back(ms);
-        firstOpenRss.push_back(run.maxRssMb);
-        driver = driverName;
-        soundfont = soundfontName;
+        f.firstOpens.push_back(ms);
+        f.firstOpenRss.push_back(run.maxRssMb);
+        f.driver = driverName;
+        f.soundfont = soundfontName;
     }
+    return true;
+}
 
-    // 11. The first Play of a fresh process: its first mark against its first sample.
-    std::vector<double> markToSound, firstPlayToSound;
+// 11. The first Play of a fresh process: its first mark against its first sample.
+bool MeasureFirstPlayMarks(const char* self, int runs, ReportFigures& f)
+{
     const std::string marked = WriteMarkedRecording();
     for (int i = 0; i < runs; ++i) {
         const ChildRun mark = RunChild({self, "first-play-mark", marked});
@@ -704,24 +895,26 @@ int Report(const char* self, int runs, int fullPlays)
         if (mark.status != 0 ||
             std::sscanf(mark.output.c_str(), "%lf %lf", &early, &toSound) != 2) {
             std::fprintf(stderr, "first-play-mark failed: %s\n", mark.output.c_str());
-            return 1;
+            std::remove(marked.c_str());
+            return false;
         }
-        markToSound.push_back(early);
-        firstPlayToSound.push_back(toSound);
+        f.markToSound.push_back(early);
+        f.firstPlayToSound.push_back(toSound);
     }
     std::remove(marked.c_str());
+    return true;
+}
 
-    // 2. Later Opens, 3. Play to the first sound, 6. memory: one player, all thirty.
-    TMediaPlayer player;
-    player.FileName = QString::fromStdString(sample);
-    player.Open();
-    std::vector<double> laterOpens, playToSound;
+// 2. Later Opens, 3. Play to the first sound, 6. memory: one player, all thirty.
+bool MeasureOpensAndPlays(TMediaPlayer& player, const std::vector<std::string>& names,
+                          ReportFigures& f)
+{
     for (int round = 0; round < 10; ++round) {
         for (const std::string& name : names) {
             player.FileName = QString::fromStdString(name);
             const Clock::time_point start = Clock::now();
             player.Open();
-            laterOpens.push_back(Milliseconds(Clock::now() - start));
+            f.laterOpens.push_back(Milliseconds(Clock::now() - start));
         }
     }
     // A null sink takes its first block of about two seconds before it asks for more:
@@ -734,17 +927,21 @@ int Report(const char* self, int runs, int fullPlays)
         player.PlayClick();
         if (!WaitFor([&] { return player.Engine()->LastPlayback().sounded; }, 5000)) {
             std::fprintf(stderr, "no sound from %s\n", name.c_str());
-            return 1;
+            return false;
         }
-        playToSound.push_back(Milliseconds(player.Engine()->LastPlayback().firstSound - start));
+        f.playToSound.push_back(Milliseconds(player.Engine()->LastPlayback().firstSound - start));
         // Let it sound a little, as a student would before choosing another key.
         WaitFor([] { return false; }, 300);
     }
     player.Close();
-    const double rssAfterAll = StatusMegabytes("VmRSS:");
+    f.rssAfterAll = StatusMegabytes("VmRSS:");
+    return true;
+}
 
-    // 4. From the end of the sound (last voice died, as rendered) to Play enabled.
-    std::vector<double> endToEnabled;
+// 4. From the end of the sound (last voice died, as rendered) to Play enabled.
+bool MeasureEndToEnabled(TMediaPlayer& player, const std::vector<std::string>& names, int fullPlays,
+                         ReportFigures& f)
+{
     EnabledWatch watch;
     player.PlayButton()->installEventFilter(&watch);
     for (int i = 0; i < fullPlays; ++i) {
@@ -755,175 +952,225 @@ int Report(const char* self, int runs, int fullPlays)
         player.PlayClick();
         if (!WaitFor([&] { return watch.enabledAt.has_value(); }, 60000)) {
             std::fprintf(stderr, "Play not enabled again\n");
-            return 1;
+            player.PlayButton()->removeEventFilter(&watch);
+            return false;
         }
         const audio::PlaybackTimes times = player.Engine()->LastPlayback();
-        endToEnabled.push_back(Milliseconds(*watch.enabledAt - times.end));
+        f.endToEnabled.push_back(Milliseconds(*watch.enabledAt - times.end));
     }
+    player.PlayButton()->removeEventFilter(&watch);
+    return true;
+}
 
-    // 8. A chord clip ("Ouvir") to its first sound rendered, the stream open.
-    std::vector<double> clipToSound, markerDelays;
-    {
-        SinkMonitor monitor(QStringLiteral("tonivel_null"));
-        if (!monitor.Start()) {
-            std::fprintf(stderr, "parec records nothing from the sink tonivel_null\n");
-            return 1;
+// 8. A chord clip ("Ouvir") to its first sound rendered, the stream open.
+bool MeasureClips(TMediaPlayer& player, int runs, ReportFigures& f)
+{
+    SinkMonitor monitor(QStringLiteral("tonivel_null"));
+    if (!monitor.Start()) {
+        std::fprintf(stderr, "parec records nothing from the sink tonivel_null\n");
+        return false;
+    }
+    const std::vector<std::uint8_t> clip = ChordClip();
+    for (int i = 0; i < runs; ++i) {
+        player.Open();
+        monitor.WaitQuiet(300, 10000);
+        player.Engine()->OpenOutput();
+        WaitFor([&] { return player.Engine()->OutputOpen(); }, 5000);
+        const Clock::time_point start = Clock::now();
+        player.PlayClip(clip);
+        if (!WaitFor([&] { return player.Engine()->LastPlayback().sounded; }, 5000)) {
+            std::fprintf(stderr, "the clip made no sound\n");
+            return false;
         }
-        const std::vector<std::uint8_t> clip = ChordClip();
-        for (int i = 0; i < runs; ++i) {
-            player.Open();
-            monitor.WaitQuiet(300, 10000);
-            player.Engine()->OpenOutput();
-            WaitFor([&] { return player.Engine()->OutputOpen(); }, 5000);
-            const Clock::time_point start = Clock::now();
-            player.PlayClip(clip);
-            if (!WaitFor([&] { return player.Engine()->LastPlayback().sounded; }, 5000)) {
-                std::fprintf(stderr, "the clip made no sound\n");
-                return 1;
-            }
-            clipToSound.push_back(Milliseconds(player.Engine()->LastPlayback().firstSound - start));
-        }
+        f.clipToSound.push_back(Milliseconds(player.Engine()->LastPlayback().firstSound - start));
+    }
+    return true;
+}
 
-        // 9. From a marker's time in the file (counted from the first sound rendered) to
-        // OnMarker on this thread, over a whole recording.
-        const std::string marked = WriteMarkedRecording();
-        const midi::MidiSummary summary = midi::LoadMidiFile(marked).summary;
-        std::vector<Clock::time_point> raised;
-        player.OnMarker = [&](const QString& text) {
+// 9. From a marker's time in the file (counted from the first sound rendered) to
+// MarkerReached on this thread, over a whole recording.
+void MeasureMarkers(TMediaPlayer& player, ReportFigures& f)
+{
+    const std::string marked = WriteMarkedRecording();
+    const midi::MidiSummary summary = midi::LoadMidiFile(marked).summary;
+    std::vector<Clock::time_point> raised;
+    const QMetaObject::Connection marking =
+        QObject::connect(&player, &TMediaPlayer::MarkerReached, &player, [&](const QString& text) {
             if (!text.isEmpty()) {
                 raised.push_back(Clock::now());
             }
-        };
-        for (int i = 0; i < 2; ++i) {
-            player.FileName = QString::fromStdString(marked);
-            player.Open();
-            raised.clear();
-            player.PlayClick();
-            WaitFor([&] { return player.Mode() == TMediaPlayer::State::Open; }, 30000);
-            const audio::PlaybackTimes times = player.Engine()->LastPlayback();
-            for (std::size_t m = 0; m < raised.size() && m < summary.markers.size(); ++m) {
-                const auto due = times.firstSound +
-                                 std::chrono::duration_cast<Clock::duration>(
-                                     std::chrono::duration<double>(summary.markers[m].seconds));
-                markerDelays.push_back(Milliseconds(raised[m] - due));
-            }
+        });
+    for (int i = 0; i < 2; ++i) {
+        player.FileName = QString::fromStdString(marked);
+        player.Open();
+        raised.clear();
+        player.PlayClick();
+        WaitFor([&] { return player.Mode() == TMediaPlayer::State::Open; }, 30000);
+        const audio::PlaybackTimes times = player.Engine()->LastPlayback();
+        for (std::size_t m = 0; m < raised.size() && m < summary.markers.size(); ++m) {
+            const auto due =
+                times.firstSound + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(summary.markers[m].seconds));
+            f.markerDelays.push_back(Milliseconds(raised[m] - due));
         }
-        player.OnMarker = nullptr;
-        std::remove(marked.c_str());
     }
+    QObject::disconnect(marking);
+    std::remove(marked.c_str());
+}
 
-    // 10. Idle: a key chosen, nothing played, the grace time over; 10 s of nothing.
+// 10. Idle: a key chosen, nothing played, the grace time over; 10 s of nothing.
+void MeasureIdle(TMediaPlayer& player, const std::string& sample, ReportFigures& f)
+{
     player.FileName = QString::fromStdString(sample);
     player.Open();
     WaitFor([] { return false; }, 5000);
-    const bool outputOpenWhenIdle = player.Engine()->OutputOpen();
-    const int idleThreads = ThreadCount();
-    const Usage idleBefore = ProcessUsage();
+    f.outputOpenWhenIdle = player.Engine()->OutputOpen();
+    f.idleThreads = ThreadCount();
+    f.idleBefore = ProcessUsage();
     {
         QEventLoop loop;
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    const Usage idleAfter = ProcessUsage();
-    const double peakRss = StatusMegabytes("VmHWM:");
+    f.idleAfter = ProcessUsage();
+    f.peakRss = StatusMegabytes("VmHWM:");
+}
 
-    // 7. Play to the first sound at the sink's monitor, cold and warm, and the server's
-    // failures, on each server.
-    std::vector<ServerFigures> servers;
-    if (!MeasureServers(player, names, runs, servers)) {
-        return 1;
+// 11. Memory around the largest recording the reader accepts, in a fresh process.
+bool MeasureLargeRecording(const char* self, ReportFigures& f)
+{
+    const ChildRun run = RunChild({self, "large-file"});
+    if (run.status != 0 ||
+        std::sscanf(run.output.c_str(), "%lf %lf %lf %lf %lf %zu", &f.large[0], &f.large[1],
+                    &f.large[2], &f.large[3], &f.large[4], &f.largeSize) != 6) {
+        std::fprintf(stderr, "large-file failed: %s\n", run.output.c_str());
+        return false;
     }
+    return true;
+}
 
-    // 11. Memory around the largest recording the reader accepts, in a fresh process.
-    double large[5] = {};
-    std::size_t largeSize = 0;
-    {
-        const ChildRun run = RunChild({self, "large-file"});
-        if (run.status != 0 ||
-            std::sscanf(run.output.c_str(), "%lf %lf %lf %lf %lf %zu", &large[0], &large[1],
-                        &large[2], &large[3], &large[4], &largeSize) != 6) {
-            std::fprintf(stderr, "large-file failed: %s\n", run.output.c_str());
-            return 1;
-        }
-    }
-
-    // 5. The reference: the command-line renderer on the same file and soundfont,
-    // beside this engine rendering offline in a fresh process.
-    std::vector<double> cliMs, cliRss, oursMs, oursRss;
+// 5. The reference: the command-line renderer on the same file and soundfont, beside
+// this engine rendering offline in a fresh process.
+bool MeasureReference(const char* self, const std::string& sample, int runs, ReportFigures& f)
+{
     const std::string wav = "/tmp/tonivel-bench-" + std::to_string(getpid()) + ".wav";
     for (int i = 0; i < std::max(3, runs / 3); ++i) {
-        const ChildRun cli = RunChild({"fluidsynth", "-ni", "-F", wav, soundfont, sample});
+        const ChildRun cli = RunChild({"fluidsynth", "-ni", "-F", wav, f.soundfont, sample});
         if (cli.status != 0) {
             std::fprintf(stderr, "fluidsynth failed (status %d)\n", cli.status);
-            return 1;
+            return false;
         }
-        cliMs.push_back(cli.wallMs);
-        cliRss.push_back(cli.maxRssMb);
+        f.cliMs.push_back(cli.wallMs);
+        f.cliRss.push_back(cli.maxRssMb);
         const ChildRun ours = RunChild({self, "offline-render", sample});
-        oursMs.push_back(ours.wallMs);
-        oursRss.push_back(ours.maxRssMb);
+        f.oursMs.push_back(ours.wallMs);
+        f.oursRss.push_back(ours.maxRssMb);
     }
     std::remove(wav.c_str());
+    return true;
+}
 
-    PrintValues("first Open", firstOpens);
-    PrintValues("Play to first sound", playToSound);
-    PrintValues("end to Play enabled", endToEnabled);
-    for (std::size_t s = 0; s < servers.size(); ++s) {
+void PrintAllValues(const ReportFigures& f)
+{
+    PrintValues("first Open", f.firstOpens);
+    PrintValues("Play to first sound", f.playToSound);
+    PrintValues("end to Play enabled", f.endToEnabled);
+    for (std::size_t s = 0; s < f.servers.size(); ++s) {
         const std::string name = SoundServers[s];
-        PrintValues(("Play to monitor, warm, " + name).c_str(), servers[s].warm);
-        PrintValues(("Play to monitor, cold, " + name).c_str(), servers[s].cold);
+        PrintValues(("Play to monitor, warm, " + name).c_str(), f.servers[s].warm);
+        PrintValues(("Play to monitor, cold, " + name).c_str(), f.servers[s].cold);
     }
-    PrintValues("marker delays", markerDelays);
-    PrintValues("first Play: mark to first sample", markToSound);
-    std::printf("Audio driver: %s; soundfont: %s\n\n", driver.c_str(), soundfont.c_str());
+    PrintValues("marker delays", f.markerDelays);
+    PrintValues("first Play: mark to first sample", f.markToSound);
+}
+
+void PrintPlayerTable(const ReportFigures& f)
+{
+    std::printf("Audio driver: %s; soundfont: %s\n\n", f.driver.c_str(), f.soundfont.c_str());
     PrintTableHeader(LabelWidth);
-    PrintRow(LabelWidth, "first Open (fresh process, soundfont loaded)", Summarise(firstOpens),
+    PrintRow(LabelWidth, "first Open (fresh process, soundfont loaded)", Summarise(f.firstOpens),
              "ms", "<= 150 ms");
-    PrintRow(LabelWidth, "later Open", Summarise(laterOpens), "ms", "<= 2 ms");
-    PrintRow(LabelWidth, "Play to first non-silent sample rendered", Summarise(playToSound), "ms",
+    PrintRow(LabelWidth, "later Open", Summarise(f.laterOpens), "ms", "<= 2 ms");
+    PrintRow(LabelWidth, "Play to first non-silent sample rendered", Summarise(f.playToSound), "ms",
              "");
-    PrintRow(LabelWidth, "end of sound to Play enabled", Summarise(endToEnabled), "ms",
+    PrintRow(LabelWidth, "end of sound to Play enabled", Summarise(f.endToEnabled), "ms",
              "<= 100 ms");
-    PrintRow(LabelWidth, "PlayClip to first sound rendered", Summarise(clipToSound), "ms",
+    PrintRow(LabelWidth, "PlayClip to first sound rendered", Summarise(f.clipToSound), "ms",
              "<= 30 ms");
-    PrintRow(LabelWidth, "marker time to OnMarker (whole recording)", Summarise(markerDelays), "ms",
-             "<= 50 ms");
-    PrintRow(LabelWidth, "first Play of a process: mark to first sample", Summarise(markToSound),
+    PrintRow(LabelWidth, "marker time to MarkerReached (whole recording)",
+             Summarise(f.markerDelays), "ms", "<= 50 ms");
+    PrintRow(LabelWidth, "first Play of a process: mark to first sample", Summarise(f.markToSound),
              "ms", "0 to 20 ms");
     PrintRow(LabelWidth, "first Play of a process: Play to first sample",
-             Summarise(firstPlayToSound), "ms", "");
-    PrintRow(LabelWidth, "idle 10 s: CPU time of the process",
-             Summary{idleAfter.cpuMs - idleBefore.cpuMs, idleAfter.cpuMs - idleBefore.cpuMs,
-                     idleAfter.cpuMs - idleBefore.cpuMs, 1},
-             "ms", "0 (the bench's one 10 s timer aside)");
-    const double switches = static_cast<double>(idleAfter.switches - idleBefore.switches);
+             Summarise(f.firstPlayToSound), "ms", "");
+    const double cpu = f.idleAfter.cpuMs - f.idleBefore.cpuMs;
+    PrintRow(LabelWidth, "idle 10 s: CPU time of the process", Summary{cpu, cpu, cpu, 1}, "ms",
+             "0 (the bench's one 10 s timer aside)");
+    const double switches = static_cast<double>(f.idleAfter.switches - f.idleBefore.switches);
     PrintRow(LabelWidth, "idle 10 s: context switches of the process",
              Summary{switches, switches, switches, 1}, "", "");
-    std::printf("  idle: %d threads, audio output %s\n", idleThreads,
-                outputOpenWhenIdle ? "OPEN" : "closed");
-    PrintRow(LabelWidth, "resident memory after all thirty played",
-             Summary{rssAfterAll, rssAfterAll, rssAfterAll, 1}, "MB", "<= 80 MB");
-    PrintRow(LabelWidth, "peak resident memory of the run", Summary{peakRss, peakRss, peakRss, 1},
-             "MB", "");
-    PrintRow(LabelWidth, "peak memory of a first-open process", Summarise(firstOpenRss), "MB", "");
+    std::printf("  idle: %d threads, audio output %s\n", f.idleThreads,
+                f.outputOpenWhenIdle ? "OPEN" : "closed");
+}
+
+void PrintMemoryTable(const ReportFigures& f)
+{
+    const auto one = [](double value) { return Summary{value, value, value, 1}; };
+    PrintRow(LabelWidth, "resident memory after all thirty played", one(f.rssAfterAll), "MB",
+             "<= 80 MB");
+    PrintRow(LabelWidth, "peak resident memory of the run", one(f.peakRss), "MB", "");
+    PrintRow(LabelWidth, "peak memory of a first-open process", Summarise(f.firstOpenRss), "MB",
+             "");
     std::printf("\nResident memory around the largest recording accepted (%zu bytes, %zu notes "
                 "of a tick):\n",
-                largeSize, (largeSize - 30) / 6 + 1);
-    const auto one = [](double value) { return Summary{value, value, value, 1}; };
-    PrintRow(LabelWidth, "before it (another key's opened and played)", one(large[0]), "MB", "");
-    PrintRow(LabelWidth, "once it is open", one(large[1]), "MB", "");
-    PrintRow(LabelWidth, "while it plays", one(large[2]), "MB", "<= 80 MB");
-    PrintRow(LabelWidth, "once another key's recording replaced it", one(large[3]), "MB",
+                f.largeSize, (f.largeSize - 30) / 6 + 1);
+    PrintRow(LabelWidth, "before it (another key's opened and played)", one(f.large[0]), "MB", "");
+    PrintRow(LabelWidth, "once it is open", one(f.large[1]), "MB", "");
+    PrintRow(LabelWidth, "while it plays", one(f.large[2]), "MB", "<= 80 MB");
+    PrintRow(LabelWidth, "once another key's recording replaced it", one(f.large[3]), "MB",
              "within 5 MB of before");
+}
 
-    PrintServers(servers);
-
+void PrintReferenceTable(const ReportFigures& f, const std::string& sample)
+{
     std::printf("Reference, rendering \"%s\" to a file (fresh process each time):\n",
                 sample.c_str());
-    PrintRow(LabelWidth, "fluidsynth -ni -F OUT.wav SOUNDFONT FILE", Summarise(cliMs), "ms", "");
-    PrintRow(LabelWidth, "  its peak memory", Summarise(cliRss), "MB", "");
-    PrintRow(LabelWidth, "this engine, start and offline render", Summarise(oursMs), "ms", "");
-    PrintRow(LabelWidth, "  its peak memory", Summarise(oursRss), "MB", "");
+    PrintRow(LabelWidth, "fluidsynth -ni -F OUT.wav SOUNDFONT FILE", Summarise(f.cliMs), "ms", "");
+    PrintRow(LabelWidth, "  its peak memory", Summarise(f.cliRss), "MB", "");
+    PrintRow(LabelWidth, "this engine, start and offline render", Summarise(f.oursMs), "ms", "");
+    PrintRow(LabelWidth, "  its peak memory", Summarise(f.oursRss), "MB", "");
+}
+
+int Report(const char* self, int runs, int fullPlays)
+{
+    const std::vector<std::string> names = RecordingNames();
+    const std::string sample = "do maior.MID";
+    std::printf("Tonivel media player benchmark (medians; Release; sound server: %s)\n\n",
+                std::getenv("PULSE_SERVER") ? std::getenv("PULSE_SERVER") : "default");
+    ReportFigures f;
+    if (!MeasureFirstOpens(self, sample, runs, f) || !MeasureFirstPlayMarks(self, runs, f)) {
+        return 1;
+    }
+    TMediaPlayer player;
+    player.FileName = QString::fromStdString(sample);
+    player.Open();
+    if (!MeasureOpensAndPlays(player, names, f) ||
+        !MeasureEndToEnabled(player, names, fullPlays, f) || !MeasureClips(player, runs, f)) {
+        return 1;
+    }
+    MeasureMarkers(player, f);
+    MeasureIdle(player, sample, f);
+    // 7. Play to the first sound at the sink's monitor, cold and warm, and the server's
+    // failures, on each server.
+    if (!MeasureServers(player, names, runs, f.servers) || !MeasureLargeRecording(self, f) ||
+        !MeasureReference(self, sample, runs, f)) {
+        return 1;
+    }
+    PrintAllValues(f);
+    PrintPlayerTable(f);
+    PrintMemoryTable(f);
+    PrintServers(f.servers);
+    PrintReferenceTable(f, sample);
     return 0;
 }
 
@@ -952,6 +1199,12 @@ int main(int argc, char** argv)
         if (argc >= 2 && std::strcmp(argv[1], "large-file") == 0) {
             return LargeFile(argc >= 3 ? std::strtoul(argv[2], nullptr, 10)
                                        : midi::MaxMidiFileSize);
+        }
+        if (argc >= 2 && std::strcmp(argv[1], "dropouts") == 0) {
+            // dropouts [LOAD [SECONDS [QUESTIONS]]]
+            return DropoutsReport(argc >= 4 ? std::atof(argv[3]) : 60.0,
+                                  argc >= 5 ? std::atoi(argv[4]) : 20,
+                                  argc >= 3 ? std::atoi(argv[2]) : 0);
         }
         if (argc >= 2 && std::strcmp(argv[1], "servers") == 0) {
             verbose = true;

@@ -125,6 +125,10 @@ TMediaPlayer::TMediaPlayer(EngineSource engineSource, QWidget* parent)
             [this] { Application->Dispatch([this] { PlayClick(); }); });
 
     SetState(State::Closed);
+    // The synthesizer's module and its soundfont are file work (35-80 ms): they are
+    // loaded off this thread from now on, so that the first key choice does not wait.
+    // The source is called on that thread alone, and nothing else of the player is.
+    pendingEngine_ = std::async(std::launch::async, engineSource_);
 }
 
 TMediaPlayer::~TMediaPlayer()
@@ -137,9 +141,16 @@ TMediaPlayer::~TMediaPlayer()
 
 void TMediaPlayer::EnsureEngine()
 {
-    if (!engine_) {
-        engine_ = engineSource_();
+    if (engine_) {
+        return;
     }
+    if (pendingEngine_.valid()) {
+        // Usually made long since; a failure is thrown here, and the next Open tries
+        // again on this thread.
+        engine_ = pendingEngine_.get();
+        return;
+    }
+    engine_ = engineSource_();
 }
 
 void TMediaPlayer::StopWatchingSound()
@@ -178,7 +189,10 @@ void TMediaPlayer::Open()
         // none, by opening one and closing it again; later Opens leave that to Play,
         // which reports it the same way.
         if (!engine_->OutputSeen() && !engine_->OutputOpen() && !engine_->OutputOpening()) {
-            engine_->ProbeOutput(QuickRefusal);
+            if (!engine_->ProbeOutput(QuickRefusal)) {
+                // No output, as the error box has said: Play stays disabled.
+                return;
+            }
             outputCheck_ = engine_->OutputOpening();
         }
         engine_->Load(std::move(recording));
@@ -278,13 +292,12 @@ void TMediaPlayer::ClearMarker()
         return;
     }
     marker_ = -1;
-    if (OnMarker) {
-        OnMarker(QString());
-    }
+    emit MarkerReached(QString());
 }
 
-void TMediaPlayer::ReportOutputFailure(const MidiEngineError& failure)
+void TMediaPlayer::ReportOutputFailure(const audio::OutputFailure& outputFailure)
 {
+    const MidiEngineError& failure = outputFailure.error;
     std::string message;
     if (state_ == State::Playing) {
         message = RecordingErrorMessage(Step::Play, FileName, failure);
@@ -303,7 +316,8 @@ void TMediaPlayer::ReportOutputFailure(const MidiEngineError& failure)
         // As when the first Open finds no output at once.
         Close();
     }
-    if (!message.empty()) {
+    // Said once: again only after a sound has been heard in between.
+    if (!message.empty() && !outputFailure.toldBefore) {
         ShowErrorLater(message);
     }
 }
@@ -315,7 +329,7 @@ void TMediaPlayer::CheckPlayback()
         return;
     }
     engine_->DropStalledOutput();
-    if (std::optional<MidiEngineError> failure = engine_->TakeOutputFailure()) {
+    if (std::optional<audio::OutputFailure> failure = engine_->TakeOutputFailure()) {
         ReportOutputFailure(*failure);
         return;
     }
@@ -358,9 +372,8 @@ void TMediaPlayer::CheckPlayback()
     }
     if (current > marker_) {
         marker_ = current;
-        if (OnMarker) {
-            OnMarker(QString::fromStdString(markers_[static_cast<std::size_t>(current)].text));
-        }
+        emit MarkerReached(
+            QString::fromStdString(markers_[static_cast<std::size_t>(current)].text));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -43,8 +44,9 @@ public:
         Playing
     };
 
-    // Gives the engine on the first Open; by default the program-wide engine with
-    // its audio driver.
+    // Gives the engine, called once on a thread of its own when the player is made (the
+    // first Open takes what it gave), and again on this thread by an Open after it
+    // failed; by default the program-wide engine with its audio driver.
     using EngineSource = std::function<std::shared_ptr<audio::MidiEngine>()>;
 
     explicit TMediaPlayer(QWidget* parent = nullptr);
@@ -55,17 +57,13 @@ public:
     // The recording Open reads, resolved against the working directory; empty at start.
     QString FileName;
 
-    // Raised on this thread while a recording (never a clip) plays: with a marker's
-    // text when playback reaches the marker's tick, and with an empty text when the
-    // marked sound stops (at its end, on Open, Close and PlayClip). Never raised by the
-    // destructor.
-    std::function<void(const QString& marker)> OnMarker;
-
     // Closes what is open (silencing it at once), then reads and checks FileName and
     // makes it ready to play. Throws EMCIDeviceError and leaves the player closed.
     // The first Open of an engine also checks that an audio output opens: a refusal
     // that comes at once is thrown here; an output that cannot be had within the
     // engine's bounded time is reported later in the error box, and closes the player.
+    // Once that has been said, with no sound heard since, Open leaves the player closed
+    // without throwing.
     // Never waits on the sound server.
     void Open();
     // Stops any playback and forgets the recording.
@@ -89,6 +87,13 @@ public:
     // The engine, once an Open has created it.
     std::shared_ptr<audio::MidiEngine> Engine() const { return engine_; }
 
+signals:
+    // Emitted on this thread while a recording (never a clip) plays: with a marker's
+    // text when playback reaches the marker's tick, and with an empty text when the
+    // marked sound stops (at its end, on Open, Close and PlayClip). Never emitted by the
+    // destructor. Connect it with a context object: the connection goes with either.
+    void MarkerReached(const QString& marker);
+
 private:
     void SetState(State state);
     void EnsureEngine();
@@ -99,10 +104,11 @@ private:
     // something sounds or an output is being opened.
     void CheckPlayback();
     // An audio output could not be had: what waited for it ends, and the error box
-    // says why once the event at hand has been handled.
-    void ReportOutputFailure(const audio::MidiEngineError& failure);
+    // says why once the event at hand has been handled, unless it has said so already
+    // and no sound has been heard since.
+    void ReportOutputFailure(const audio::OutputFailure& failure);
     void ShowErrorLater(const std::string& message);
-    // Raises OnMarker with an empty text if a marker has been reported.
+    // Emits MarkerReached with an empty text if a marker has been reported.
     void ClearMarker();
 
     std::vector<midi::MidiMarker> markers_; // of the open recording
@@ -117,6 +123,8 @@ private:
     bool outputCheck_ = false;
 
     EngineSource engineSource_;
+    // The engine being made off the user-interface thread, until the first Open takes it.
+    std::future<std::shared_ptr<audio::MidiEngine>> pendingEngine_;
     std::shared_ptr<audio::MidiEngine> engine_;
     QToolButton* playButton_;
     QTimer* endWatch_;

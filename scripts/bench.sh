@@ -3,7 +3,8 @@
 # null sink and measures the media player on its real audio path beside the
 # command-line renderer, its memory around the largest recording accepted, and, on
 # PulseAudio and PipeWire side by side (each started privately by the benchmark), Play
-# to the first sound at the sink's monitor and what a stopped or frozen server does;
+# to the first sound at the sink's monitor and what a stopped or frozen server does, and
+# the cut-offs in 60 s of recordings and 20 practice questions on two loaded cores;
 # then, on a virtual X server, the program's start-up against a bare Qt window of the
 # same size and kinds of widgets (and that bare window with the synthesizer library
 # preloaded: what linking the library into the program would cost), taken in turn; the staff window
@@ -29,6 +30,12 @@ trap cleanup EXIT
 
 cd "$BUILD_DIR/bin"
 QT_QPA_PLATFORM=offscreen ./tonivel_bench "$@"
+echo
+# Cut-offs on two cores (the last two this machine has), loaded at twice their count by
+# stress-ng, as on a busy student laptop; the sound servers and stress-ng run on them too.
+LAST_CORE=$(($(nproc) - 1))
+QT_QPA_PLATFORM=offscreen taskset -c "$((LAST_CORE > 0 ? LAST_CORE - 1 : 0)),$LAST_CORE" \
+    ./tonivel_bench dropouts 4 60 20
 echo
 QT_QPA_PLATFORM=offscreen ./tonivel_practice_bench
 

@@ -39,9 +39,10 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # To run the benchmark on both sound servers next to the reference command-line
 # renderer, to watch the windows of its start-up comparison map on the virtual X server,
-# and to make bare streams of both servers' own protocols.
+# to make bare streams of both servers' own protocols, and to load the machine while
+# counting cut-offs.
 BENCH_PACKAGES=("${SOUND_SERVER_PACKAGES[@]}" fluidsynth libxcb1-dev libpulse-dev
-    libpipewire-0.3-dev)
+    libpipewire-0.3-dev stress-ng)
 # To take the windows' screenshots under a virtual X server, with the recording
 # opened on a private sound server, and the picture of the handout's page.
 SCREENSHOT_PACKAGES=(xvfb xauth xdotool imagemagick pulseaudio pulseaudio-utils poppler-utils)

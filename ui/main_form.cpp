@@ -14,7 +14,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QPushButton>
 
 #include <exception>
@@ -170,12 +169,10 @@ void TForm1::ConnectHandlers()
             });
     connect(StringGrid1, &TStringGrid::CopyAsked, context, handle(&TForm1::StringGrid1Copy));
     connect(StringGrid2, &TStringGrid::CopyAsked, context, handle(&TForm1::StringGrid2Copy));
-    // Guarded as the connections are: the player may report while Qt deletes it.
-    MediaPlayer1->OnMarker = [this,
-                              alive = QPointer<const QObject>(context)](const QString& marker) {
-        if (alive)
-            Application->Dispatch([&] { MediaPlayer1Marker(marker); });
-    };
+    connect(MediaPlayer1, &player::TMediaPlayer::MarkerReached, context,
+            [this](const QString& marker) {
+                Application->Dispatch([&] { MediaPlayer1Marker(marker); });
+            });
 }
 
 void TForm1::FormCreate()

@@ -187,6 +187,29 @@ TEST_F(MidiEngineOffline, UnloadForgetsTheRecording)
     }
 }
 
+// The densest file steals voices, after which the synthesizer's count of active voices
+// can stay above zero for good: a clip played after it still ends, at its last
+// note-off plus the release, and is heard.
+TEST(MidiEngineEnd, AClipAfterTheDenseFileStoppedEndsAtItsLastNoteAndRelease)
+{
+    const std::shared_ptr<MidiEngine> engine = MakeOfflineEngine();
+    const CheckedMidiFile dense = Checked(testsupport::LargestRecordingBytes());
+    const CheckedMidiFile clip = Checked(ShortRecordingBytes()); // 2.5 s
+    for (double stopAfter : {0.1, 0.5, 1.5}) {
+        engine->Load(dense);
+        engine->Play();
+        Render(*engine, stopAfter);
+        engine->Stop();
+        engine->PlayClip(clip);
+        const Rendered played = RenderUntilEnd(*engine, 30.0);
+        EXPECT_FALSE(engine->Playing()) << "stopped after " << stopAfter << " s";
+        EXPECT_GT(played.peak, AudibleLevel) << "stopped after " << stopAfter << " s";
+        EXPECT_GE(played.seconds, 2.5) << "stopped after " << stopAfter << " s";
+        EXPECT_LE(played.seconds, 2.5 + 2.5) << "stopped after " << stopAfter << " s";
+        EXPECT_TRUE(SilentAfterOneBlock(*engine)) << "stopped after " << stopAfter << " s";
+    }
+}
+
 // The program's hook for giving memory back runs when a large recording comes or goes,
 // and not for the short ones a student plays all day.
 TEST_F(MidiEngineOffline, ALargeRecordingReleasedCallsTheProgramsHook)
@@ -227,12 +250,12 @@ TEST(MidiEngineStart, WithoutASoundfontNamesWhereItLooked)
 }
 
 // Waits, without the sound server, for the failure of the output last asked for.
-std::optional<MidiEngineError> AwaitOutputFailure(MidiEngine& engine)
+std::optional<OutputFailure> AwaitOutputFailure(MidiEngine& engine)
 {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < limit) {
         engine.DropStalledOutput();
-        if (std::optional<MidiEngineError> failure = engine.TakeOutputFailure()) {
+        if (std::optional<OutputFailure> failure = engine.TakeOutputFailure()) {
             return failure;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -241,8 +264,9 @@ std::optional<MidiEngineError> AwaitOutputFailure(MidiEngine& engine)
 }
 
 // The reason names the driver that got furthest, in our words; the library's own
-// text comes only as a short detail.
-TEST(MidiEngineStart, WithoutAnAudioOutputSaysWhyNamingTheDriverThatGotFurthest)
+// text comes only as a short detail. It is told once: the next failure, with no sound
+// heard in between, comes marked as told before.
+TEST(MidiEngineStart, WithoutAnAudioOutputSaysWhyOnceNamingTheDriverThatGotFurthest)
 {
     // No sound server answers here.
     setenv("PULSE_SERVER", "unix:/nonexistent/tonivel-no-sound-server", 1);
@@ -265,26 +289,32 @@ TEST(MidiEngineStart, WithoutAnAudioOutputSaysWhyNamingTheDriverThatGotFurthest)
         EXPECT_FALSE(engine.OutputOpen());
         engine.Load(Checked(ShortRecordingBytes()));
         // Asking never waits: the reason comes later, and the sound that waited ends.
+        bool toldBefore = false;
         for (const auto& ask : {std::function<void()>([&] { engine.OpenOutput(); }),
                                 std::function<void()>([&] { engine.Play(); })}) {
             ask();
-            const std::optional<MidiEngineError> failure = AwaitOutputFailure(engine);
+            const std::optional<OutputFailure> failure = AwaitOutputFailure(engine);
             ASSERT_TRUE(failure.has_value());
-            EXPECT_EQ(failure->Fault(), EngineFault::NoAudioOutput);
-            const std::string message = failure->what();
+            EXPECT_EQ(failure->toldBefore, toldBefore);
+            toldBefore = true;
+            EXPECT_EQ(failure->error.Fault(), EngineFault::NoAudioOutput);
+            const std::string message = failure->error.what();
             EXPECT_EQ(message.rfind(c.reason, 0), 0u) << message;
             EXPECT_EQ(message.back(), ')') << message;
             EXPECT_FALSE(engine.OutputOpen());
             EXPECT_FALSE(engine.Playing());
             EXPECT_FALSE(engine.TakeOutputFailure().has_value()) << "told twice";
         }
-        // A probe gives a refusal that comes at once straight away.
+        // The first Open's check is told apart from the sounds, once too; a refusal that
+        // comes at once comes straight away.
         try {
             engine.ProbeOutput(std::chrono::seconds(10));
             FAIL() << "opened an audio output";
         } catch (const MidiEngineError& error) {
             EXPECT_EQ(std::string(error.what()).rfind(c.reason, 0), 0u) << error.what();
         }
+        EXPECT_FALSE(engine.ProbeOutput(std::chrono::seconds(10))) << "told again";
+        EXPECT_FALSE(engine.OutputOpen());
     }
     unsetenv("PULSE_SERVER");
 }
@@ -320,13 +350,13 @@ TEST(MidiEngineOutput, AnOpeningGivenUpWhileTheWorkerFinishesIsHandedOverSafely)
     engine.OpenOutput();
     std::this_thread::sleep_for(std::chrono::milliseconds(20)); // past the time allowed
     engine.DropStalledOutput();
-    const std::optional<MidiEngineError> failure = engine.TakeOutputFailure();
+    const std::optional<OutputFailure> failure = engine.TakeOutputFailure();
     ASSERT_TRUE(failure.has_value());
-    EXPECT_NE(std::string(failure->what())
+    EXPECT_NE(std::string(failure->error.what())
                   .find("não respondeu em 0,001 segundo (saída "
                         "no-such-driver)"),
               std::string::npos)
-        << failure->what();
+        << failure->error.what();
     EXPECT_FALSE(engine.OutputOpening());
 }
 

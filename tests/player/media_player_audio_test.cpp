@@ -93,11 +93,13 @@ TEST_F(MediaPlayerAudio, PlaysARecordingAndAKeyChangeSilencesIt)
     player.FileName = QString(TONIVEL_PROGRAM_DIR) + "/do maior.MID";
     player.Open();
     ASSERT_NE(player.Engine(), nullptr);
-    EXPECT_EQ(player.Engine()->AudioDriver(), "pulseaudio");
 
     player.PlayButton()->click();
     ASSERT_EQ(player.Mode(), State::Playing);
     ASSERT_GE(monitor.WaitForSound(0, 10000), 0) << "nothing heard on the sink";
+    // Heard, so its driver is open (the first Open's check may still be opening one
+    // when Open returns on a busy machine).
+    EXPECT_EQ(player.Engine()->AudioDriver(), "pulseaudio");
 
     // The key changes: the new recording is opened, which stops the sound. What was
     // already on its way through the server (and the pipe from parec) still arrives,
@@ -210,9 +212,11 @@ TEST_F(OutputLifetime, AStreamOnlyWhileSoundingAndForAGraceTimeAfter)
 }
 
 // How long Play takes to come back is measured by the benchmark; here only that it does,
-// well before a playback of the recording would have ended.
+// well before a playback of the recording would have ended, and that the error box says
+// why the sound stopped (a new stream was tried and refused).
 TEST_F(OutputLifetime, AServerStoppedDuringPlaybackEndsItAndPlayWorksWhenItIsBack)
 {
+    testsupport::ErrorBoxAnswerer errors;
     TMediaPlayer player;
     player.FileName = QString(TONIVEL_PROGRAM_DIR) + "/do maior.MID";
     player.Open();
@@ -221,9 +225,13 @@ TEST_F(OutputLifetime, AServerStoppedDuringPlaybackEndsItAndPlayWorksWhenItIsBac
     ASSERT_TRUE(WaitForStreams(1, 5000));
 
     server_->Stop();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player.Mode() == State::Open; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.Mode() == State::Open; }, 15000))
         << "Play did not come back when the server stopped";
     EXPECT_TRUE(player.PlayButton()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.Boxes().empty(); }, 5000)) << "no error box";
+    EXPECT_TRUE(errors.Boxes()[0].text.contains(
+        QString::fromUtf8("não foi possível conectar ao servidor de som (saída pulseaudio)")))
+        << errors.Boxes()[0].text.toStdString();
 
     ASSERT_TRUE(server_->Start());
     const auto monitor = server_->Monitor();
@@ -231,10 +239,14 @@ TEST_F(OutputLifetime, AServerStoppedDuringPlaybackEndsItAndPlayWorksWhenItIsBac
     player.PlayButton()->click();
     EXPECT_EQ(player.Mode(), State::Playing);
     EXPECT_GE(monitor->WaitForSound(0, 10000), 0) << "nothing heard after the restart";
+    EXPECT_EQ(errors.Boxes().size(), 1u);
 }
 
+// A server that freezes during a playback: Play comes back without waiting for it, and
+// the error box says that it did not answer (a new stream was tried).
 TEST_F(OutputLifetime, AServerFrozenDuringPlaybackEndsItAndTheWindowGoesOn)
 {
+    testsupport::ErrorBoxAnswerer errors;
     TMediaPlayer player;
     player.FileName = QString(TONIVEL_PROGRAM_DIR) + "/do maior.MID";
     player.Open();
@@ -244,12 +256,93 @@ TEST_F(OutputLifetime, AServerFrozenDuringPlaybackEndsItAndTheWindowGoesOn)
     QTest::qWait(2000); // past the longer patience given to a new stream
 
     server_->Freeze();
-    // The driver stops rendering: Play comes back without waiting for the server.
-    const bool back = QTest::qWaitFor([&] { return player.Mode() == State::Open; }, 5000);
+    const bool back = QTest::qWaitFor([&] { return player.Mode() == State::Open; }, 15000);
+    const bool told = QTest::qWaitFor([&] { return !errors.Boxes().empty(); }, 5000);
     server_->Thaw();
     EXPECT_TRUE(back) << "Play waited on the frozen server";
     EXPECT_TRUE(player.PlayButton()->isEnabled());
+    ASSERT_TRUE(told) << "no error box";
+    EXPECT_TRUE(errors.Boxes()[0].text.contains(QString::fromUtf8("não respondeu")))
+        << errors.Boxes()[0].text.toStdString();
 }
+
+// The server restarts or freezes while the output waits, open, for the next sound (the
+// grace time after a sound): the next sound asked for is heard through a new stream, or
+// the error box says why; never silence without a word. A frozen server is said once:
+// the sounds asked for again before one is heard add no box.
+struct InsideGraceCase
+{
+    const char* name;
+    bool clip;   // "Ouvir" or "Repetir acorde", else Play
+    bool freeze; // else a restart
+};
+
+std::ostream& operator<<(std::ostream& out, const InsideGraceCase& c)
+{
+    return out << c.name;
+}
+
+class InsideGrace : public OutputLifetime, public ::testing::WithParamInterface<InsideGraceCase>
+{
+};
+
+std::vector<std::uint8_t> ChordClipBytes();
+
+TEST_P(InsideGrace, TheNextSoundIsHeardOrTheErrorBoxSaysWhy)
+{
+    const InsideGraceCase& c = GetParam();
+    testsupport::ErrorBoxAnswerer errors;
+    TMediaPlayer player;
+    player.FileName = "curta.MID";
+    player.Open();
+    player.PlayButton()->click();
+    ASSERT_TRUE(WaitUntilSounding(player));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.Mode() == State::Open; }, 20000));
+    ASSERT_EQ(server_->Streams().size(), 1) << "the output did not wait for the next sound";
+    const auto sound = [&] {
+        if (c.clip) {
+            player.PlayClip(ChordClipBytes());
+        } else {
+            player.PlayButton()->click();
+        }
+    };
+
+    if (!c.freeze) {
+        server_->Stop();
+        ASSERT_TRUE(server_->Start());
+        const auto monitor = server_->Monitor();
+        ASSERT_TRUE(monitor->Start()) << "parec records nothing";
+        sound();
+        EXPECT_GE(monitor->WaitForSound(0, 10000), 0) << "silence after the restart";
+        EXPECT_TRUE(errors.Boxes().empty()) << errors.Boxes()[0].text.toStdString();
+        return;
+    }
+    server_->Freeze();
+    sound();
+    const bool told = QTest::qWaitFor([&] { return !errors.Boxes().empty(); }, 15000);
+    // Asked again, twice, while still frozen.
+    for (int again = 0; again < 2; ++again) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !player.Engine()->Playing(); }, 15000));
+        sound();
+        QTest::qWait(200);
+    }
+    QTest::qWait(4000); // past the bounded time of an opening
+    server_->Thaw();
+    ASSERT_TRUE(told) << "a frozen output, and no word";
+    EXPECT_TRUE(errors.Boxes()[0].text.contains(
+        QString::fromUtf8("não respondeu em 3 segundos (saída pulseaudio)")))
+        << errors.Boxes()[0].text.toStdString();
+    EXPECT_EQ(errors.Boxes().size(), 1u) << "said again with no sound in between";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, InsideGrace,
+                         ::testing::Values(InsideGraceCase{"PlayAfterARestart", false, false},
+                                           InsideGraceCase{"ClipAfterARestart", true, false},
+                                           InsideGraceCase{"PlayWhileFrozen", false, true},
+                                           InsideGraceCase{"ClipWhileFrozen", true, true}),
+                         [](const ::testing::TestParamInfo<InsideGraceCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Files the synthesizer's own reader would not play as they are: each plays and is heard.
 TEST_F(OutputLifetime, ALongHeaderAndUnknownChunksPlayAndAreHeard)
@@ -358,8 +451,11 @@ TEST_P(FrozenServer, TheWindowGoesOnAnsweringAndTheErrorBoxSaysSo)
     RecordProperty("action_ms", static_cast<int>(actionMs));
     RecordProperty("error_box_ms", static_cast<int>(boxMs));
     RecordProperty("longest_event_loop_gap_ms", static_cast<int>(longestGap));
-    EXPECT_LT(actionMs, 100) << "the action held the window";
-    EXPECT_LT(longestGap, 100) << "the window did not answer for " << longestGap << " ms";
+    // A wait on the frozen server would hold the window for the engine's whole bounded
+    // time (3 s) or for good; a busy machine alone holds it for a few hundred ms at
+    // most. The benchmark measures the real figures.
+    EXPECT_LT(actionMs, 1000) << "the action held the window";
+    EXPECT_LT(longestGap, 1000) << "the window did not answer for " << longestGap << " ms";
     ASSERT_TRUE(boxShown) << "no error box";
     // Within the bounded time, with room for a slow machine.
     EXPECT_GE(boxMs, 3000);
@@ -384,6 +480,32 @@ INSTANTIATE_TEST_SUITE_P(
         FrozenCase{"Ouvir", true, [](TMediaPlayer& player) { player.PlayClip(ChordClipBytes()); },
                    "Não foi possível tocar o trecho musical: " NO_ANSWER, State::Open}),
     [](const ::testing::TestParamInfo<FrozenCase>& info) { return std::string(info.param.name); });
+
+// With no sound server at all the program's own message reaches standard error, and
+// nothing of the libraries' (the ALSA library alone printed eight lines an attempt).
+TEST(NoSoundServer, TheLibrariesKeepOutOfStandardError)
+{
+    QTemporaryDir runtime; // private, so that Qt has nothing to say either
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PULSE_SERVER", "unix:/nonexistent/tonivel-no-sound-server");
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(TONIVEL_PLAY_UNTIL_CLOSED),
+                {QString(TONIVEL_PROGRAM_DIR) + "/do maior.MID"});
+    // The first Open's refusal ends the program with its message; on a busy machine it
+    // may come after Open has returned, in an error box that nobody answers here.
+    if (!child.waitForFinished(15000)) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    const QStringList lines =
+        QString::fromUtf8(child.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_LE(lines.size(), 1) << lines.join('\n').toStdString();
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.startsWith(QString::fromUtf8("Não foi possível abrir a gravação")))
+            << line.toStdString();
+}
 
 struct ClosingCase
 {

@@ -27,16 +27,15 @@ namespace {
 
 using State = TMediaPlayer::State;
 
-// Every test runs in a fresh working directory of its own, with one engine that
-// renders only when asked, shared by the whole program as the real one is.
+// Every test runs in a fresh working directory of its own, with an engine of its own
+// that renders only when asked, so that nothing one test leaves in the synthesizer
+// reaches the next.
 class MediaPlayerTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { engine_ = MakeOfflineEngine(); }
-    static void TearDownTestSuite() { engine_.reset(); }
-
     void SetUp() override
     {
+        engine_ = MakeOfflineEngine();
         ASSERT_TRUE(dir_.isValid());
         previousDir_ = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(dir_.path()));
@@ -48,7 +47,7 @@ protected:
     TMediaPlayer& Player()
     {
         if (!player_) {
-            player_ = std::make_unique<TMediaPlayer>([] { return engine_; });
+            player_ = std::make_unique<TMediaPlayer>([engine = engine_] { return engine; });
         }
         return *player_;
     }
@@ -69,13 +68,11 @@ protected:
         return QTest::qWaitFor([this] { return player_->Mode() == State::Open; }, 5000);
     }
 
-    static std::shared_ptr<MidiEngine> engine_;
+    std::shared_ptr<MidiEngine> engine_;
     QTemporaryDir dir_;
     QString previousDir_;
     std::unique_ptr<TMediaPlayer> player_;
 };
-
-std::shared_ptr<MidiEngine> MediaPlayerTest::engine_;
 
 void ExpectClosed(const TMediaPlayer& player)
 {
@@ -312,7 +309,10 @@ protected:
     {
         MediaPlayerTest::SetUp();
         WriteFile("marcada.MID", MarkedRecordingBytes());
-        Player().OnMarker = [this](const QString& text) { raised_.push_back({text, rendered_}); };
+        QObject::connect(&Player(), &TMediaPlayer::MarkerReached, &Player(),
+                         [this](const QString& text) {
+                             raised_.push_back({text, rendered_});
+                         });
     }
 
     // Renders in short steps, letting the player look at the position after each one,
@@ -594,7 +594,9 @@ TEST_F(MediaPlayerTest, WithoutASoundfontTheMessageNamesThePackage)
     ExpectClosed(player);
 }
 
-TEST_F(MediaPlayerTest, WithoutAnAudioOutputTheFirstOpenSaysSo)
+// Said once: the next Open, with no sound heard in between, leaves the player closed
+// without another box.
+TEST_F(MediaPlayerTest, WithoutAnAudioOutputTheFirstOpenSaysSoOnce)
 {
     TMediaPlayer player([] {
         EngineOptions options;
@@ -602,21 +604,21 @@ TEST_F(MediaPlayerTest, WithoutAnAudioOutputTheFirstOpenSaysSo)
         return std::make_shared<MidiEngine>(options);
     });
     player.FileName = "do maior.MID";
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            player.Open();
-            FAIL() << "opened without an audio output";
-        } catch (const EMCIDeviceError& error) {
-            const std::string message = error.what();
-            EXPECT_EQ(message.rfind("Não foi possível abrir a gravação \"do maior.MID\": nenhuma "
-                                    "saída de áudio está disponível: a saída no-such-driver não "
-                                    "existe nesta instalação (detalhe: ",
-                                    0),
-                      0u)
-                << message;
-        }
-        ExpectClosed(player);
+    try {
+        player.Open();
+        FAIL() << "opened without an audio output";
+    } catch (const EMCIDeviceError& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind("Não foi possível abrir a gravação \"do maior.MID\": nenhuma "
+                                "saída de áudio está disponível: a saída no-such-driver não "
+                                "existe nesta instalação (detalhe: ",
+                                0),
+                  0u)
+            << message;
     }
+    ExpectClosed(player);
+    EXPECT_NO_THROW(player.Open()) << "said twice";
+    ExpectClosed(player);
 }
 
 } // namespace

@@ -93,11 +93,25 @@ inline void PickKeyFromList(int position)
     QVERIFY(WaitUntil([list] { return !list->isVisible(); }));
 }
 
-// Makes the main window with its tool windows, as the program does, shows it and waits
-// until it is active; Form1 is set.
-inline bool ShowMainWindow(std::unique_ptr<TForm1>& form)
+// An engine that renders only when asked, one for each window made with it: the
+// window's logic, tested with no sound server. Nothing is heard and a playback stays
+// Playing until it is stopped.
+inline player::TMediaPlayer::EngineSource OfflineEngine()
 {
-    form = std::make_unique<TForm1>();
+    return [] {
+        audio::EngineOptions options;
+        options.output = audio::EngineOutput::Offline;
+        return std::make_shared<audio::MidiEngine>(options);
+    };
+}
+
+// Makes the main window with its tool windows, as the program does, shows it and waits
+// until it is active; Form1 is set. Its player takes the engine from `engineSource`.
+inline bool
+ShowMainWindow(std::unique_ptr<TForm1>& form,
+               player::TMediaPlayer::EngineSource engineSource = &audio::MidiEngine::Shared)
+{
+    form = std::make_unique<TForm1>(std::move(engineSource));
     Form1 = form.get();
     new ui::ToolWindows(*form);
     form->show();

@@ -248,6 +248,34 @@ public:
                    static_cast<double>(block->endFrame - 1 - frame) / Rate));
     }
 
+    // The cut-offs between fromFrame and toFrame still recorded: stretches of at least
+    // minFrames frames of exact digital silence right after a heard frame (a note fading
+    // out never falls from a heard level straight to zero). Their lengths, in frames.
+    std::vector<std::int64_t> Dropouts(std::int64_t fromFrame, std::int64_t toFrame,
+                                       std::int64_t minFrames) const
+    {
+        std::lock_guard lock(mutex_);
+        const std::int64_t end =
+            std::min(toFrame, first_ + static_cast<std::int64_t>(levels_.size()));
+        std::vector<std::int64_t> dropouts;
+        std::int64_t zeros = 0;
+        bool afterSound = false; // the stretch of zeros began right after a heard frame
+        int previous = 0;
+        for (std::int64_t i = std::max(fromFrame, first_); i < end; ++i) {
+            const int level = levels_[static_cast<std::size_t>(i - first_)];
+            if (level == 0) {
+                if (zeros++ == 0)
+                    afterSound = previous > AudibleAbove;
+            } else {
+                if (afterSound && zeros >= minFrames)
+                    dropouts.push_back(zeros);
+                zeros = 0;
+            }
+            previous = level;
+        }
+        return dropouts;
+    }
+
     // Waits until nothing has been heard for quietMs, counted in frames recorded.
     bool WaitQuiet(int quietMs, int timeoutMs)
     {

@@ -107,14 +107,13 @@ private:
     }
 
 private slots:
-    void initTestCase() { TONIVEL_SKIP_WITHOUT_SOUND_SERVER(); }
 
     void init()
     {
         QVERIFY(QDir::setCurrent(QStringLiteral(TONIVEL_PROGRAM_DIR)));
         expectedErrors_ = 0;
         errors_ = std::make_unique<ErrorBoxAnswerer>();
-        QVERIFY(ShowMainWindow(form_));
+        QVERIFY(ShowMainWindow(form_, OfflineEngine()));
     }
 
     void cleanup()

@@ -105,16 +105,17 @@ private slots:
         QVERIFY(ShowMainWindow(form_));
         seen_.clear();
         // Notes what the grid shows each time the player reports, after the window has
-        // handled it.
-        auto marker = form_->MediaPlayer1->OnMarker;
-        form_->MediaPlayer1->OnMarker = [this, marker](const QString& text) {
-            marker(text);
-            bool sounding = true;
-            for (int col : MarkedColumns())
-                sounding = sounding && QString::fromStdString(Form1->StringGrid1->CellHint(col, 1))
-                                           .endsWith(QStringLiteral(" (tocando)"));
-            seen_.push_back({text, MarkedColumns(), sounding, std::chrono::steady_clock::now()});
-        };
+        // handled it (its connection was made first).
+        connect(form_->MediaPlayer1, &player::TMediaPlayer::MarkerReached, this,
+                [this](const QString& text) {
+                    bool sounding = true;
+                    for (int col : MarkedColumns())
+                        sounding =
+                            sounding && QString::fromStdString(Form1->StringGrid1->CellHint(col, 1))
+                                            .endsWith(QStringLiteral(" (tocando)"));
+                    seen_.push_back(
+                        {text, MarkedColumns(), sounding, std::chrono::steady_clock::now()});
+                });
     }
 
     void cleanup()

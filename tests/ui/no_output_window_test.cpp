@@ -1,6 +1,7 @@
 // The window on a system with no sound output at all: choosing a key shows the error
-// box that says so, hearing a chord from a grid's menu too, and the window goes on
-// working and closes cleanly (the sanitizers watch the menus' memory).
+// box that says so, hearing a chord from a grid's menu too, each once until a sound has
+// been heard, and the window goes on working and closes cleanly (the sanitizers watch
+// the menus' memory).
 
 #include "support/main_form_driver.h"
 
@@ -65,9 +66,19 @@ private slots:
             const char* recording;
         } choices[] = {{"Si b Maior - 2 Bemóis", "sibem maior.MID"},
                        {"Mi b Maior - 3 Bemóis", "mibem maior.MID"}};
+        bool first = true;
         for (const auto& choice : choices) {
             errors.Forget();
             PickKeyFromList(form->ComboBox1->findText(QString::fromUtf8(choice.key)));
+            QCOMPARE(ChordRowShown(), ChordRow(Key(choice.key), false));
+            QVERIFY(!form->MediaPlayer1->PlayButton()->isEnabled());
+            if (!first) {
+                // Said already: Play stays disabled, with no box more.
+                QTest::qWait(500);
+                QVERIFY(errors.Boxes().empty());
+                continue;
+            }
+            first = false;
             QVERIFY(WaitUntil([&] { return errors.Boxes().size() == 1; }));
             const QString expected = QStringLiteral("Não foi possível abrir a gravação \"%1\": "
                                                     "nenhuma saída de áudio está disponível: "
@@ -76,8 +87,6 @@ private slots:
                                          .arg(QString::fromUtf8(choice.recording));
             QVERIFY2(errors.Boxes()[0].text.startsWith(expected),
                      qPrintable(errors.Boxes()[0].text));
-            QCOMPARE(ChordRowShown(), ChordRow(Key(choice.key), false));
-            QVERIFY(!form->MediaPlayer1->PlayButton()->isEnabled());
             // No window manager gives the window back the activation here.
             form->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -95,6 +104,9 @@ private slots:
         PickKeyFromList(form->ComboBox1->findText(QStringLiteral("Dó Maior - Nenhuma Alteração")));
         QVERIFY(WaitUntil([&] { return errors.Boxes().size() == 1; }));
 
+        // The first "Ouvir" says why it is not heard; those after it, with no sound
+        // heard in between, add no box.
+        bool first = true;
         for (const MenuBy how :
              {MenuBy::RightButton, MenuBy::MenuKey, MenuBy::RightButton, MenuBy::ShiftF10}) {
             form->activateWindow();
@@ -111,6 +123,14 @@ private slots:
             } else {
                 QTest::keyClick(menu, Qt::Key_Return); // the first item is active
             }
+            if (!first) {
+                QVERIFY(WaitUntil([&] { return shown.isNull(); }));
+                QTest::qWait(500);
+                QVERIFY(errors.Boxes().empty());
+                QVERIFY(!form->StringGrid1->OpenMenu());
+                continue;
+            }
+            first = false;
             QVERIFY(WaitUntil([&] { return errors.Boxes().size() == 1; }));
             QVERIFY2(errors.Boxes()[0].text.startsWith(
                          QStringLiteral("Não foi possível tocar o trecho musical")),

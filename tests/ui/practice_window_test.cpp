@@ -88,13 +88,12 @@ private:
     }
 
 private slots:
-    void initTestCase() { TONIVEL_SKIP_WITHOUT_SOUND_SERVER(); }
 
     void init()
     {
         QVERIFY(QDir::setCurrent(QStringLiteral(TONIVEL_PROGRAM_DIR)));
         errors_ = std::make_unique<ErrorBoxAnswerer>();
-        QVERIFY(ShowMainWindow(form_));
+        QVERIFY(ShowMainWindow(form_, OfflineEngine()));
     }
 
     void cleanup()
@@ -509,8 +508,11 @@ private slots:
         QVERIFY(AskUntil(window, {"IV", "V"}));
         QTest::mouseClick(AnswerButton(window, AskedAnswer(window)), Qt::LeftButton);
         QCOMPARE(MarkedColumns().size(), std::size_t(1));
-        // The recording's first chord takes the mark's place.
+        // The recording's first chord takes the mark's place, once its first tenth of a
+        // second has been rendered.
         QTest::mouseClick(form_->MediaPlayer1->PlayButton(), Qt::LeftButton);
+        std::vector<float> left(4410), right(4410);
+        form_->MediaPlayer1->Engine()->Render(left, right);
         QTRY_COMPARE(MarkedColumns(), (std::vector<int>{0, 12}));
     }
 

@@ -382,6 +382,10 @@ private slots:
             proposed = dialog->selectedFiles().value(0);
             dialog->setDirectory(folder.path());
             dialog->selectFile(QStringLiteral("folha.pdf"));
+            // The dialog takes the folder and the name in through its file system
+            // model, which may still hold the proposed name a moment after.
+            (void)QTest::qWaitFor([&] { return dialog->selectedFiles() == QStringList{path}; },
+                                  10000);
             chosen = dialog->selectedFiles();
             static_cast<QDialog*>(dialog)->accept();
         });
