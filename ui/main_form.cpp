@@ -11,12 +11,15 @@
 #include "ui/practice_window.h"
 #include "ui/staff_window.h"
 #include "ui/version.h"
+#include "ui/window_places.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
 
 namespace {
 
@@ -44,6 +47,7 @@ TForm1::TForm1()
 {
     SetCaption("Tonivel - Versão " + std::string(ui::Version));
     SetBounds(188, 107, 981, 277);
+    ui::KeepOnScreen(*this);
 
     StringGrid1 = new TStringGrid(this, {.colCount = harmony::HarmonicColCount,
                                          .rowCount = harmony::HarmonicRowCount,
@@ -212,7 +216,15 @@ void TForm1::Button1Click()
 {
     if (!practiceWindow_) {
         practiceWindow_ = std::make_unique<PracticeWindow>(*this);
-        practiceWindow_->PlaceBeside(*this);
+        std::optional<placement::ToolFrame> staff;
+        if (staffWindow_) {
+            staff = ui::ToolFrameOf(*staffWindow_, *this);
+        } else {
+            TStaffWindow measured(*this);
+            staff = ui::ToolFrameOf(measured, *this);
+        }
+        ui::PlaceToolWindow(*practiceWindow_, *this, GridsArea(), ChordGridArea(),
+                            staffWindow_.get(), staff);
     }
     practiceWindow_->show();
     practiceWindow_->raise();
@@ -224,7 +236,15 @@ void TForm1::Button2Click()
     if (!staffWindow_) {
         staffWindow_ = std::make_unique<TStaffWindow>(*this);
         AddViewListener([window = staffWindow_.get()] { window->Refresh(); });
-        staffWindow_->PlaceBeside(*this);
+        std::optional<placement::ToolFrame> practice;
+        if (practiceWindow_) {
+            practice = ui::ToolFrameOf(*practiceWindow_, *this);
+        } else {
+            PracticeWindow measured(*this);
+            practice = ui::ToolFrameOf(measured, *this);
+        }
+        ui::PlaceToolWindow(*staffWindow_, *this, GridsArea(), ChordGridArea(),
+                            practiceWindow_.get(), practice);
     }
     staffWindow_->show();
     staffWindow_->raise();
@@ -295,6 +315,24 @@ void TForm1::ShowAnswerChord(const QString& chordName)
     answerChord_ = chordName;
     answerKey_ = harmony::KeyIndex;
     MarkSoundingChord();
+}
+
+QRect TForm1::ChordGridArea() const
+{
+    return {StringGrid1->mapToGlobal(QPoint(0, 0)), StringGrid1->size()};
+}
+
+QRect TForm1::GridsArea() const
+{
+    return ChordGridArea().united({StringGrid2->mapToGlobal(QPoint(0, 0)), StringGrid2->size()});
+}
+
+// Kept inside the screen once the window manager's frame is known, as well as before.
+void TForm1::showEvent(QShowEvent* event)
+{
+    TForm::showEvent(event);
+    if (!event->spontaneous())
+        QTimer::singleShot(0, this, [this] { ui::KeepOnScreen(*this); });
 }
 
 // Closing ends the sound at once, and with it the marks; the tool windows close too.

@@ -51,7 +51,8 @@ public:
     void StringGrid1Click();
     void RadioGroup1Click();
     void StringGrid2Click();
-    // Opens the practice window, built on the first click, beside this one.
+    // Opens the practice window, built on the first click, beside this one (see
+    // ui::PlaceToolWindow).
     void Button1Click();
     // Opens the staff window, creating it the first time.
     void Button2Click();
@@ -86,8 +87,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The chord grid, and both grids, in global pixels: what a tool window leaves in
+    // sight.
+    QRect ChordGridArea() const;
+    QRect GridsArea() const;
     // Each filled chord cell's hint: its chord's name and tones, and whether it sounds.
     void ShowChordHints();
     // The seventh chord's tones and what the next click makes of it, on the label cell.

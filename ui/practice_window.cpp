@@ -16,7 +16,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -319,37 +318,6 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
 PracticeWindow::~PracticeWindow()
 {
     advance_->stop();
-}
-
-void PracticeWindow::PlaceBeside(const QWidget& main)
-{
-    const QRect mainFrame = main.frameGeometry();
-    // This window gets the same decorations as the main one.
-    const QMargins decorations(
-        main.geometry().left() - mainFrame.left(), main.geometry().top() - mainFrame.top(),
-        mainFrame.right() - main.geometry().right(), mainFrame.bottom() - main.geometry().bottom());
-    const QSize frame = size().grownBy(decorations);
-    const QRect screen =
-        (main.screen() ? main.screen() : QGuiApplication::primaryScreen())->availableGeometry();
-    constexpr int Gap = 8;
-    const QPoint places[] = {
-        {mainFrame.right() + 1 + Gap, mainFrame.top()},
-        {mainFrame.left(), mainFrame.bottom() + 1 + Gap},
-        {mainFrame.left() - Gap - frame.width(), mainFrame.top()},
-        {mainFrame.left(), mainFrame.top() - Gap - frame.height()},
-    };
-    for (const QPoint& place : places) {
-        if (screen.contains(QRect(place, frame))) {
-            move(place);
-            return;
-        }
-    }
-    // Nowhere beside it: below, kept on the screen.
-    const QPoint below = places[1];
-    move(std::clamp(below.x(), screen.left(),
-                    std::max(screen.left(), screen.right() - frame.width())),
-         std::clamp(below.y(), screen.top(),
-                    std::max(screen.top(), screen.bottom() - frame.height())));
 }
 
 void PracticeWindow::NewQuestion()

@@ -30,10 +30,6 @@ public:
     explicit PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed = std::nullopt);
     ~PracticeWindow() override;
 
-    // Puts the window beside the main one, on its screen: to its right, else below,
-    // left or above it, whichever fits first.
-    void PlaceBeside(const QWidget& main);
-
     // The controls.
     QComboBox* LevelList;
     QCheckBox* RandomKeyBox;

@@ -19,17 +19,12 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace {
-
-// Between the main window's frame and this one's.
-constexpr int WindowGap = 8;
 
 QString DocumentsFolder()
 {
@@ -180,33 +175,4 @@ void TStaffWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void TStaffWindow::PlaceBeside(const QWidget& main)
-{
-    const QRect frame = main.frameGeometry();
-    const QRect screen = main.screen() ? main.screen()->availableGeometry() : frame;
-    // The title bar, as the main window's frame shows it.
-    const int titleBar = main.geometry().top() - frame.top();
-    const int wanted = sizeHint().height();
-    const int least = minimumSizeHint().height();
-    // Below the main window, as high as the room there allows; else above it; on a
-    // screen too small for either, below, over the main window's lower part.
-    const int belowTop = frame.bottom() + 1 + WindowGap;
-    const int roomBelow = screen.bottom() + 1 - belowTop - titleBar;
-    const int roomAbove = frame.top() - WindowGap - screen.top() - titleBar;
-    int top = 0;
-    int height = 0;
-    if (roomBelow >= least || roomBelow >= roomAbove) {
-        height = std::clamp(roomBelow, least, wanted);
-        top = std::min(belowTop, screen.bottom() + 1 - titleBar - height);
-    } else {
-        height = std::clamp(roomAbove, least, wanted);
-        top = frame.top() - WindowGap - titleBar - height;
-    }
-    resize(std::min(std::max(main.width(), sizeHint().width()), screen.width()), height);
-    top = std::max(top, screen.top());
-    const int left = std::clamp(frame.left(), screen.left(),
-                                std::max(screen.left(), screen.right() + 1 - width()));
-    move(left, top);
 }

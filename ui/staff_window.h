@@ -39,10 +39,6 @@ public:
     // Prints the handout through the system's print dialog.
     void Print();
 
-    // Puts the window below the main window, as high as the room there allows (above it
-    // when there is more room there), inside the screen.
-    void PlaceBeside(const QWidget& main);
-
 protected:
     // Escape closes the window, as it closes a tool window.
     void keyPressEvent(QKeyEvent* event) override;
