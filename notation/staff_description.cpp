@@ -88,7 +88,7 @@ std::string ChordDescription(const ChordInput& chord, const PlacedChord& placed)
     if (placed.current)
         text += " (selecionado)";
     if (placed.sounding)
-        text += " (tocando)";
+        text += chord.answer ? " (resposta)" : " (tocando)";
     return text;
 }
 

@@ -266,6 +266,12 @@ void TMediaPlayer::StopClip(unsigned clip)
     engine_->Stop();
 }
 
+bool TMediaPlayer::ClipSounding(unsigned clip) const
+{
+    return clip != 0 && clip == lastClip_ && engine_ && engine_->Playing() &&
+           engine_->PlaybackTick() >= 0;
+}
+
 void TMediaPlayer::SetState(State state)
 {
     state_ = state;

@@ -83,6 +83,9 @@ public:
     // Silences the clip PlayClip numbered `clip` if it is what this player sounded last:
     // a later clip, or a recording played, opened or closed since, is left alone.
     void StopClip(unsigned clip);
+    // True while the clip PlayClip numbered `clip` is heard: its first sound has been
+    // rendered for the output, it has not ended, and nothing has been played since.
+    bool ClipSounding(unsigned clip) const;
 
     State Mode() const { return state_; }
     QToolButton* PlayButton() const { return playButton_; }

@@ -22,6 +22,8 @@ SOUND_SERVER_PACKAGES=(
 TEST_PACKAGES=(
     "${SOUND_SERVER_PACKAGES[@]}"
     xvfb xauth xdotool
+    # A session bus with the accessibility bus, for what a screen reader is told.
+    dbus-daemon dbus-bin at-spi2-core
     desktop-file-utils appstream dpkg-dev file
     clang-14 libclang-rt-14-dev
     clang-format

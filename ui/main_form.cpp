@@ -23,8 +23,10 @@
 
 namespace {
 
-// Said after a chord cell's description while its chord sounds.
+// Said after a chord cell's description while its chord sounds, or while it is marked
+// as the practice's answer.
 constexpr std::string_view SoundingSuffix = " (tocando)";
+constexpr std::string_view AnswerSuffix = " (resposta)";
 
 // Tells the view's listeners when a handler ends, also when an error ends it.
 class ViewNotice
@@ -137,7 +139,10 @@ TForm1::TForm1()
         MarkSoundingChord();
         ShowSeventhChordHint(); // the key may have changed under the seventh chord
     };
-    StringGrid2->OnCellChange = [this] { ShowSeventhChordHint(); };
+    StringGrid2->OnCellChange = [this] {
+        MarkSoundingChord(); // the answer's mark follows the seventh chord shown
+        ShowSeventhChordHint();
+    };
     StringGrid1->OnCellMenu = [this](int col, int row) { return StringGrid1CellMenu(col, row); };
     StringGrid2->OnCellMenu = [this](int col, int row) { return StringGrid2CellMenu(col, row); };
     StringGrid1->OnCopy = [this] { StringGrid1Copy(); };
@@ -216,6 +221,7 @@ void TForm1::Button1Click()
 {
     if (!practiceWindow_) {
         practiceWindow_ = std::make_unique<PracticeWindow>(*this);
+        AddViewListener([window = practiceWindow_.get()] { window->ViewChange(); });
         std::optional<placement::ToolFrame> staff;
         if (staffWindow_) {
             staff = ui::ToolFrameOf(*staffWindow_, *this);
@@ -310,11 +316,18 @@ void TForm1::MediaPlayer1Marker(const QString& marker)
     MarkSoundingChord();
 }
 
-void TForm1::ShowAnswerChord(const QString& chordName)
+void TForm1::ShowAnswerChord(const QString& chordName, const QString& function)
 {
     answerChord_ = chordName;
+    answerFunction_ = function;
     answerKey_ = harmony::KeyIndex;
     MarkSoundingChord();
+}
+
+bool TForm1::MarkedAsAnswer(int col) const
+{
+    return col >= 0 && col < static_cast<int>(answerMarks_.size()) &&
+           answerMarks_[static_cast<std::size_t>(col)];
 }
 
 QRect TForm1::ChordGridArea() const
@@ -345,26 +358,44 @@ void TForm1::closeEvent(QCloseEvent* event)
     Application->Dispatch([this] {
         MediaPlayer1->Close();
         answerChord_.clear();
+        answerFunction_.clear();
         MediaPlayer1Marker(QString());
     });
     TForm::closeEvent(event);
 }
 
-// Every cell whose text is the chord sounding, or the practice's answer in its key, is
-// marked: both I columns for the tonic.
+// Every cell whose text is the chord sounding is marked: both I columns for the tonic.
+// So is the practice's answer in its key, where the header names its function (both I
+// columns of the diatonic view, only the upper I of the other, whose first column is
+// V / IV), and in the seventh-chord grid when it shows that very chord.
 void TForm1::MarkSoundingChord()
 {
-    if (harmony::KeyIndex != answerKey_)
+    if (harmony::KeyIndex != answerKey_) {
         answerChord_.clear();
+        answerFunction_.clear();
+    }
     bool changed = false;
+    answerMarks_.assign(static_cast<std::size_t>(StringGrid1->ColCount()), false);
     for (int col = 0; col < StringGrid1->ColCount(); ++col) {
         const QString text = StringGrid1->item(harmony::ChordRow, col)->text();
-        const bool marked = (!soundingChord_.isEmpty() && text == soundingChord_) ||
-                            (!answerChord_.isEmpty() && text == answerChord_);
+        const bool answer = !answerChord_.isEmpty() && text == answerChord_ &&
+                            (answerFunction_.isEmpty() ||
+                             StringGrid1->item(harmony::HeaderRow, col)->text() == answerFunction_);
+        const bool sounding = !soundingChord_.isEmpty() && text == soundingChord_;
+        answerMarks_[static_cast<std::size_t>(col)] = answer && !sounding;
+        const bool marked = sounding || answer;
         changed = changed || StringGrid1->CellMarked(col, harmony::ChordRow) != marked;
         StringGrid1->SetCellMarked(col, harmony::ChordRow, marked);
     }
+    const bool seventh =
+        !answerFunction_.isEmpty() &&
+        QString::fromStdString(StringGrid2->GetCell(harmony::LabelColumn, 0)) == answerFunction_;
+    for (int col = 0; col < StringGrid2->ColCount(); ++col) {
+        changed = changed || StringGrid2->CellMarked(col, 0) != seventh;
+        StringGrid2->SetCellMarked(col, 0, seventh);
+    }
     ShowChordHints();
+    ShowSeventhChordHint();
     if (changed)
         NotifyView();
 }
@@ -376,7 +407,9 @@ void TForm1::ShowChordHints()
         if (!StringGrid1->GetCell(col, harmony::ChordRow).empty())
             if (const auto chord = harmony::HarmonicChordShown(*StringGrid1, col)) {
                 hint = harmony::ChordDescription(*chord);
-                if (StringGrid1->CellMarked(col, harmony::ChordRow))
+                if (MarkedAsAnswer(col))
+                    hint += AnswerSuffix;
+                else if (StringGrid1->CellMarked(col, harmony::ChordRow))
                     hint += SoundingSuffix;
             }
         StringGrid1->SetCellHint(col, harmony::ChordRow, hint);
@@ -386,7 +419,9 @@ void TForm1::ShowChordHints()
 void TForm1::ShowSeventhChordHint()
 {
     const auto shown = harmony::SeventhChordShowing(*StringGrid2, RadioGroup1->ItemIndex());
-    const std::string hint = shown ? harmony::SeventhChordDescription(*shown) : std::string();
+    std::string hint = shown ? harmony::SeventhChordDescription(*shown) : std::string();
+    if (shown && StringGrid2->CellMarked(harmony::LabelColumn, 0))
+        hint += AnswerSuffix;
     StringGrid2->SetCellHint(harmony::LabelColumn, 0, hint);
     // Also said when the grid takes the focus, where the label cell never can.
     StringGrid2->setAccessibleDescription(ToQString(hint));

@@ -76,11 +76,15 @@ public:
     // The recording playing has reached a chord (its marker's text) or has stopped
     // sounding (an empty text): marks the chord grid's cells that show that chord.
     void MediaPlayer1Marker(const QString& marker);
-    // Marks every cell of the chord row whose text is the name, as the chord sounding
-    // in a recording is marked (and described as sounding); an empty name clears it.
-    // The mark goes with the next sound of this window (Play, "Ouvir") and with a key
-    // change. No cell's text changes.
-    void ShowAnswerChord(const QString& chordName);
+    // Marks the practice's answer as the chord sounding in a recording is marked, and
+    // describes it as the answer: every cell of the chord row whose text is the name and,
+    // given a function, whose header is the function ("I", "V / V"); and the
+    // seventh-chord grid while its label is the function ("V7 / V"). An empty name clears
+    // the mark. The mark goes with the next sound of this window (Play, "Ouvir") and with
+    // a key change. No cell's text changes.
+    void ShowAnswerChord(const QString& chordName, const QString& function = QString());
+    // True for a chord-row column marked as the practice's answer (and not sounding).
+    bool MarkedAsAnswer(int col) const;
 
     // The practice window, null until Button1 has first opened it.
     PracticeWindow* Practice() const { return practiceWindow_.get(); }
@@ -108,6 +112,8 @@ private:
     std::unique_ptr<TStaffWindow> staffWindow_;
     // The practice's answer shown in the chord row, and the key it belongs to.
     QString answerChord_;
+    QString answerFunction_;
+    std::vector<bool> answerMarks_;
     std::int32_t answerKey_ = harmony::NoKey;
     std::unique_ptr<PracticeWindow> practiceWindow_;
 };

@@ -2,11 +2,16 @@
 
 #include "controls/application.h"
 #include "controls/text.h"
+#include "harmony/harmonic_field.h"
 #include "harmony/notes.h"
+#include "harmony/transformations.h"
+#include "practice/answer_keys.h"
 #include "practice/sound.h"
 #include "practice/statistics.h"
 #include "ui/main_form.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -58,6 +63,38 @@ const QString WrongDescription = QStringLiteral("Sua resposta, errada");
 
 const QString StartText =
     QStringLiteral("Aperte Nova pergunta (Enter) para ouvir a cadência e um acorde da tonalidade.");
+const QString KeyChangedText = QStringLiteral("A tonalidade mudou: a pergunta foi encerrada.");
+
+// How often the sound is looked at while the answers wait for the question's chord.
+constexpr int SoundWatchMilliseconds = 10;
+
+// Says each result once to a screen reader. Qt has no live region here: a notification
+// that shows itself anew with each text is what screen readers read at once, as they
+// read a desktop notification, wherever the focus is. It takes no room and no focus.
+class Announcer final : public QWidget
+{
+public:
+    explicit Announcer(QWidget* parent) : QWidget(parent)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedSize(0, 0);
+    }
+
+    void Announce(const QString& text)
+    {
+        setAccessibleName(text);
+        QAccessibleEvent shown(this, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
+};
+
+QAccessibleInterface* AnnouncerAccessible(const QString& /*className*/, QObject* object)
+{
+    if (auto* announcer = dynamic_cast<Announcer*>(object))
+        return new QAccessibleWidget(announcer, QAccessible::Notification);
+    return nullptr;
+}
 
 // A standard icon that keeps its colours on a disabled button.
 QIcon KeptIcon(const QStyle* style, QStyle::StandardPixmap which)
@@ -115,12 +152,21 @@ public:
 } // namespace
 
 PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
-    : main_(main), session_(seed ? *seed : std::random_device{}()), advance_(new QTimer(this))
+    : main_(main), session_(seed ? *seed : std::random_device{}()), advance_(new QTimer(this)),
+      soundWatch_(new QTimer(this))
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(AnnouncerAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
     SetCaption("Treino de ouvido - Tonivel");
     advance_->setSingleShot(true);
     connect(advance_, &QTimer::timeout, this,
             [this] { Application->Dispatch([this] { NewQuestion(); }); });
+    soundWatch_->setInterval(SoundWatchMilliseconds);
+    connect(soundWatch_, &QTimer::timeout, this,
+            [this] { Application->Dispatch([this] { WatchSound(); }); });
 
     const auto onClick = [this](QAbstractButton* button, void (PracticeWindow::*action)()) {
         connect(button, &QAbstractButton::clicked, this,
@@ -130,7 +176,8 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
         auto* made = new QPushButton(text, this);
         made->setAccessibleName(text);
         made->setToolTip(tip);
-        made->setAutoDefault(false);
+        // Enter presses the button that has the focus, as Space does.
+        made->setAutoDefault(true);
         made->setFixedHeight(AnswerHeight);
         return made;
     };
@@ -154,9 +201,15 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
     AdvanceBox = new QCheckBox(QStringLiteral("Avançar quando acertar"), this);
     AdvanceBox->setAccessibleName(AdvanceBox->text());
     AdvanceBox->setToolTip(QStringLiteral("Fazer a próxima pergunta 1,5 s depois de um acerto"));
+    // Unticked while the next question waits, it does not come.
+    connect(AdvanceBox, &QCheckBox::toggled, this, [this](bool checked) {
+        if (!checked)
+            advance_->stop();
+    });
 
     NewQuestionButton = button(QStringLiteral("Nova pergunta"),
                                QStringLiteral("Tocar a cadência e um novo acorde (Enter)"));
+    NewQuestionButton->setDefault(true);
     RepeatCadenceButton =
         button(QStringLiteral("Repetir cadência"), QStringLiteral("Tocar de novo a cadência (C)"));
     RepeatChordButton =
@@ -166,17 +219,10 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
     onClick(RepeatChordButton, &PracticeWindow::RepeatChord);
 
     auto* answersBox = new QGroupBox(QStringLiteral("Respostas"), this);
+    answersBox_ = answersBox;
     answersBox->setFixedSize(2 * AnswersLeft + AnswersPerRow * AnswerWidth +
                                  (AnswersPerRow - 1) * AnswerGap,
                              AnswersTop + 2 * AnswerHeight + AnswerGap + AnswersLeft);
-    for (int i = 0; i < practice::MostAnswers; ++i) {
-        auto* answer = new QPushButton(answersBox);
-        answer->setAutoDefault(false);
-        answer->setFocusPolicy(Qt::StrongFocus);
-        connect(answer, &QPushButton::clicked, this,
-                [this, i] { Application->Dispatch([this, i] { AnswerWith(i); }); });
-        AnswerButtons.push_back(answer);
-    }
 
     ResultLine = new QLabel(this);
     ResultLine->setTextFormat(Qt::PlainText);
@@ -241,6 +287,9 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
                         QStringLiteral("Copiar as estatísticas como texto separado por "
                                        "tabulações (Ctrl+C na tabela)"));
     onClick(CopyButton, &PracticeWindow::CopyStatistics);
+    CloseButton = button(QStringLiteral("Fechar"), QStringLiteral("Fechar o treino (Esc)"));
+    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    announcer_ = new Announcer(this);
 
     // Left: the question and its answers; right: the statistics.
     auto* levelRow = new QHBoxLayout;
@@ -270,6 +319,7 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
     auto* copyRow = new QHBoxLayout;
     copyRow->addStretch();
     copyRow->addWidget(CopyButton);
+    copyRow->addWidget(CloseButton);
     auto* right = new QVBoxLayout;
     right->addWidget(statisticsLabel);
     right->addWidget(grid);
@@ -285,29 +335,31 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
     columns->addLayout(right);
     ResultLine->setFixedWidth(answersBox->width());
 
-    // Keys: Enter asks, R and C repeat, the digits answer the degrees.
+    // Keys: R and C repeat, the digits answer the degrees and Shift with a digit the
+    // secondary dominants (Enter asks: see keyPressEvent).
     const auto shortcut = [this](const QKeySequence& keys, const std::function<void()>& action) {
         auto* made = new QShortcut(keys, this);
         made->setContext(Qt::WindowShortcut);
         connect(made, &QShortcut::activated, this, [action] { Application->Dispatch(action); });
     };
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
-        shortcut(QKeySequence(key), [this] { NewQuestion(); });
     shortcut(QKeySequence(Qt::Key_R), [this] { RepeatChord(); });
     shortcut(QKeySequence(Qt::Key_C), [this] { RepeatCadence(); });
-    for (int degree = 1; degree <= 7; ++degree) {
-        const auto answer = [this, degree] {
-            // The digits answer in the levels of triads only.
-            const std::span<const practice::Answer> answers = session_.CurrentLevel().answers;
-            if (answers.front().place != practice::ChordPlace::ChordRow)
-                return;
-            for (std::size_t i = 0; i < answers.size(); ++i)
-                if (answers[i].Degree() == degree)
-                    AnswerWith(static_cast<int>(i));
-        };
-        shortcut(QKeySequence(Qt::Key_0 + degree), answer);
-        shortcut(QKeySequence(Qt::KeypadModifier | (Qt::Key_0 + degree)), answer);
-    }
+    for (int digit = 1; digit <= 7; ++digit)
+        for (bool shift : {false, true}) {
+            const auto answer = [this, key = practice::AnswerKey{digit, shift}] {
+                const std::span<const practice::Answer> answers = session_.CurrentLevel().answers;
+                for (std::size_t i = 0; i < answers.size(); ++i)
+                    if (practice::KeyOf(answers[i]) == key)
+                        AnswerWith(static_cast<int>(i));
+            };
+            const auto digitKey = static_cast<Qt::Key>(Qt::Key_0 + digit);
+            if (shift) {
+                shortcut(QKeySequence(Qt::ShiftModifier | digitKey), answer);
+            } else {
+                shortcut(QKeySequence(digitKey), answer);
+                shortcut(QKeySequence(Qt::KeypadModifier | digitKey), answer);
+            }
+        }
 
     // The window keeps the size of its contents, which never change size.
     columns->setSizeConstraint(QLayout::SetFixedSize);
@@ -318,6 +370,7 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
 PracticeWindow::~PracticeWindow()
 {
     advance_->stop();
+    soundWatch_->stop();
 }
 
 void PracticeWindow::NewQuestion()
@@ -333,10 +386,23 @@ void PracticeWindow::NewQuestion()
         return;
     }
     const practice::Question& question = session_.Ask(harmony::KeyIndex);
-    main_.ShowAnswerChord(QString());
+    answersOpen_ = false;
+    MarkAnswer();
     ShowAnswerStates();
     ShowResult(ToQString(practice::QuestionText(question)));
-    Play(practice::QuestionSound(question.keyIndex, question.chord));
+    // The question's chord begins after the cadence and its silence.
+    const auto beats = static_cast<int>((practice::Cadence(question.keyIndex).size() - 1) *
+                                            practice::CadenceChordBeats +
+                                        practice::CadenceTonicBeats + practice::SilenceBeats);
+    try {
+        Play(practice::QuestionSound(question.keyIndex, question.chord), beats * BeatMilliseconds);
+    } catch (...) {
+        // Not heard, so not asked: nothing to answer (the error box says why).
+        session_.Drop();
+        ShowAnswerStates();
+        ShowResult(StartText);
+        throw;
+    }
 }
 
 void PracticeWindow::RepeatCadence()
@@ -349,28 +415,32 @@ void PracticeWindow::RepeatCadence()
 void PracticeWindow::RepeatChord()
 {
     advance_->stop();
+    // Heard alone, the chord opens the answers as it begins.
     if (session_.Current())
-        Play(QuestionChordSound());
+        Play(QuestionChordSound(), session_.Waiting() ? std::optional<int>(0) : std::nullopt);
 }
 
 void PracticeWindow::AnswerWith(int answer)
 {
-    if (!session_.Waiting())
+    // Not before the question's chord has begun to sound.
+    if (!session_.Waiting() || !answersOpen_)
         return;
     const std::optional<practice::Grade> grade = session_.AnswerWith(answer);
     if (!grade)
         return;
+    soundWatch_->stop();
+    answersOpen_ = false;
     const practice::Question& question = *session_.Current();
-    const QString name = QString::fromStdString(question.chord.name);
-    // The field shows the answer only while it shows the question's key.
-    const bool questionsKey = harmony::KeyIndex == question.keyIndex;
-    main_.ShowAnswerChord(questionsKey ? name : QString());
-    const bool shown = questionsKey && practice::RowShows(*main_.StringGrid1, question.chord.name);
-    ShowResult(ToQString(practice::ResultText(question, *grade, shown)));
+    MarkAnswer();
+    const bool shown = harmony::KeyIndex == question.keyIndex &&
+                       practice::RowShows(*main_.StringGrid1, question.chord.name);
+    const QString result = ToQString(practice::ResultText(question, *grade, shown));
     const bool answerHadFocus =
         std::find(AnswerButtons.begin(), AnswerButtons.end(), focusWidget()) != AnswerButtons.end();
     ShowAnswerStates();
     ShowStatistics();
+    // The line and the score, said once.
+    ShowResult(result, result + QStringLiteral(" ") + ScoreLine->text() + QStringLiteral("."));
     if (answerHadFocus)
         NewQuestionButton->setFocus();
 
@@ -406,12 +476,32 @@ void PracticeWindow::LevelChange()
     if (level < 0 || level == session_.LevelIndex())
         return;
     advance_->stop();
-    const bool hadQuestion = session_.Current().has_value();
+    soundWatch_->stop();
+    // The old question's sound ends with it.
+    StopSound();
+    answersOpen_ = false;
     session_.SetLevel(level);
-    if (hadQuestion)
-        main_.ShowAnswerChord(QString());
+    MarkAnswer();
     ShowLevel();
     ShowResult(StartText);
+}
+
+void PracticeWindow::ViewChange()
+{
+    const std::optional<practice::Question>& question = session_.Current();
+    if (session_.Waiting() && harmony::KeyIndex != question->keyIndex)
+        EndQuestion(KeyChangedText);
+}
+
+void PracticeWindow::EndQuestion(const QString& why)
+{
+    advance_->stop();
+    soundWatch_->stop();
+    StopSound();
+    answersOpen_ = false;
+    session_.Drop();
+    ShowAnswerStates();
+    ShowResult(why);
 }
 
 void PracticeWindow::CopyStatistics()
@@ -423,14 +513,38 @@ void PracticeWindow::CopyStatistics()
 void PracticeWindow::closeEvent(QCloseEvent* event)
 {
     advance_->stop();
-    Application->Dispatch([this] { StopSound(); });
+    soundWatch_->stop();
+    answersOpen_ = false;
+    Application->Dispatch([this] {
+        StopSound();
+        // The answer's mark goes with the window.
+        if (session_.LastGrade())
+            main_.ShowAnswerChord(QString());
+    });
+    ShowAnswerStates();
     TForm::closeEvent(event);
+}
+
+void PracticeWindow::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        modifiers == Qt::NoModifier) {
+        event->accept();
+        Application->Dispatch([this] { NewQuestion(); });
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    TForm::keyPressEvent(event);
 }
 
 void PracticeWindow::ShowLevel()
 {
     const std::span<const practice::Answer> answers = session_.CurrentLevel().answers;
-    const bool digits = answers.front().place == practice::ChordPlace::ChordRow;
     // The place of each answer: diatonic chords left to right on the first row, each
     // secondary dominant under the chord of its column or transformation.
     std::vector<int> columnOf(answers.size(), 0);
@@ -444,21 +558,30 @@ void PracticeWindow::ShowLevel()
                 if (!answers[j].altered && answers[j].index == answers[i].index)
                     columnOf[i] = columnOf[j];
 
+    // Only the level's answers exist: a screen reader meets no empty slot.
+    for (QPushButton* button : AnswerButtons)
+        delete button;
+    AnswerButtons.clear();
     QWidget* previous = RepeatChordButton;
-    for (std::size_t i = 0; i < AnswerButtons.size(); ++i) {
-        QPushButton* button = AnswerButtons[i];
-        if (i >= answers.size()) {
-            button->hide();
-            continue;
-        }
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        auto* button = new QPushButton(answersBox_);
+        button->setAutoDefault(true);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setEnabled(false);
+        connect(button, &QPushButton::clicked, this, [this, i] {
+            Application->Dispatch([this, i] { AnswerWith(static_cast<int>(i)); });
+        });
+        AnswerButtons.push_back(button);
         const practice::Answer& answer = answers[i];
         const QString text = ToQString(answer.Text());
         button->setText(text);
         button->setAccessibleName(text);
+        const std::optional<practice::AnswerKey> key = practice::KeyOf(answer);
         button->setToolTip(
-            digits && answer.Degree() > 0
-                ? QStringLiteral("Responder %1 (tecla %2)").arg(text).arg(answer.Degree())
-                : QStringLiteral("Responder %1").arg(text));
+            !key ? QStringLiteral("Responder %1").arg(text)
+            : key->shift
+                ? QStringLiteral("Responder %1 (teclas %2)").arg(text, ToQString(KeyText(*key)))
+                : QStringLiteral("Responder %1 (tecla %2)").arg(text, ToQString(KeyText(*key))));
         button->setGeometry(AnswersLeft + columnOf[i] * (AnswerWidth + AnswerGap),
                             AnswersTop + (answer.altered ? AnswerHeight + AnswerGap : 0),
                             AnswerWidth, AnswerHeight);
@@ -474,12 +597,13 @@ void PracticeWindow::ShowLevel()
     ShowStatistics();
 }
 
-void PracticeWindow::ShowResult(const QString& text)
+void PracticeWindow::ShowResult(const QString& text, const QString& said)
 {
     ResultLine->setText(text);
-    // Its text is its name: a screen reader reads the result itself, and is told when
-    // it changes.
+    // Its text is its name, for a screen reader that goes to it; the announcer says it
+    // once wherever the focus is.
     ResultLine->setAccessibleName(text);
+    static_cast<Announcer*>(announcer_)->Announce(said.isEmpty() ? text : said);
 }
 
 void PracticeWindow::ShowAnswerStates()
@@ -492,7 +616,7 @@ void PracticeWindow::ShowAnswerStates()
         const int answer = static_cast<int>(i);
         const bool right = grade && question->answer == answer;
         const bool wrong = grade && !grade->right && grade->given == answer;
-        button->setEnabled(waiting);
+        button->setEnabled(waiting && answersOpen_);
         if (right || wrong) {
             QPalette palette = button->palette();
             palette.setColor(QPalette::Button, right ? RightColour : WrongColour);
@@ -502,13 +626,16 @@ void PracticeWindow::ShowAnswerStates()
             button->setPalette(palette);
             button->setIcon(KeptIcon(style(), right ? QStyle::SP_DialogApplyButton
                                                     : QStyle::SP_DialogCancelButton));
-            button->setAccessibleDescription(
+            const QString description =
                 right ? (grade->right ? RightAndGivenDescription : RightDescription)
-                      : WrongDescription);
+                      : WrongDescription;
+            if (button->accessibleDescription() != description)
+                button->setAccessibleDescription(description);
         } else {
             button->setPalette(QPalette());
             button->setIcon(QIcon());
-            button->setAccessibleDescription(QString());
+            if (!button->accessibleDescription().isEmpty())
+                button->setAccessibleDescription(QString());
         }
     }
     const bool missed = grade && !grade->right;
@@ -560,9 +687,69 @@ std::vector<std::uint8_t> PracticeWindow::QuestionChordSound() const
                             : std::nullopt);
 }
 
-void PracticeWindow::Play(std::vector<std::uint8_t> sound)
+void PracticeWindow::Play(std::vector<std::uint8_t> sound, std::optional<int> chordAfter)
 {
+    soundWatch_->stop();
     clip_ = main_.MediaPlayer1->PlayClip(std::move(sound));
+    if (chordAfter && session_.Waiting() && !answersOpen_) {
+        chordAfter_ = *chordAfter;
+        heard_.invalidate();
+        soundWatch_->start();
+    }
+}
+
+void PracticeWindow::WatchSound()
+{
+    if (!session_.Waiting()) {
+        soundWatch_->stop();
+        return;
+    }
+    if (!main_.MediaPlayer1->ClipSounding(clip_)) {
+        // Never heard, and nothing plays: the output could not be had (the error box
+        // says why). A question that could not sound is not asked.
+        const std::shared_ptr<audio::MidiEngine> engine = main_.MediaPlayer1->Engine();
+        if (!heard_.isValid() && (!engine || !engine->Playing())) {
+            EndQuestion(StartText);
+            return;
+        }
+        // Ended, stopped or replaced before its chord: the answers wait for the chord
+        // heard again.
+        if (heard_.isValid())
+            soundWatch_->stop();
+        return;
+    }
+    if (!heard_.isValid())
+        heard_.start();
+    if (heard_.elapsed() >= chordAfter_) {
+        soundWatch_->stop();
+        answersOpen_ = true;
+        ShowAnswerStates();
+    }
+}
+
+void PracticeWindow::MarkAnswer()
+{
+    const std::optional<practice::Question>& question = session_.Current();
+    if (!question || !session_.LastGrade() || harmony::KeyIndex != question->keyIndex) {
+        main_.ShowAnswerChord(QString());
+        return;
+    }
+    const practice::Answer& asked = question->AskedAnswer();
+    const std::string function(asked.Text());
+    if (asked.place == practice::ChordPlace::ChordRow) {
+        // The view that shows the function asked, as a click on the grid shows it.
+        const auto shows = [this, &function, &question] {
+            for (int col = 0; col < main_.StringGrid1->ColCount(); ++col)
+                if (main_.StringGrid1->GetCell(col, harmony::HeaderRow) == function &&
+                    main_.StringGrid1->GetCell(col, harmony::ChordRow) == question->chord.name)
+                    return true;
+            return false;
+        };
+        if (!shows())
+            Application->Dispatch([this] { main_.StringGrid1Click(); });
+    }
+    main_.ShowAnswerChord(QString::fromStdString(question->chord.name),
+                          QString::fromStdString(function));
 }
 
 // Only the practice's own sound: a recording, or a chord heard from the main window

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -37,7 +38,7 @@ public:
     QPushButton* NewQuestionButton;
     QPushButton* RepeatCadenceButton;
     QPushButton* RepeatChordButton;
-    // One per answer of the level, in the level's order (the others hidden).
+    // One per answer of the level, in the level's order; made anew for each level.
     std::vector<QPushButton*> AnswerButtons;
     QPushButton* HearRightButton;
     QPushButton* HearMineButton;
@@ -45,6 +46,7 @@ public:
     QLabel* ScoreLine;
     QTableWidget* StatisticsTable;
     QPushButton* CopyButton;
+    QPushButton* CloseButton;
 
     // What the controls do.
     void NewQuestion();
@@ -55,28 +57,56 @@ public:
     void HearMine();
     void LevelChange();
     void CopyStatistics();
+    // What the main window shows has changed: a key change ends the question waiting.
+    void ViewChange();
 
     const practice::Session& Session() const { return session_; }
     // True while the answer's auto advance waits to ask the next question.
     bool AdvancePending() const { return advance_->isActive(); }
+    // True once the chord of the waiting question has begun to sound: the answers take
+    // effect only then.
+    bool AnswersOpen() const { return answersOpen_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Enter not taken by the focused control asks ("Nova pergunta" is the default
+    // button); Escape closes the window.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ShowLevel();
-    void ShowResult(const QString& text);
+    // Shows a text in the result line; a screen reader is told it, or what `said` says
+    // in its place.
+    void ShowResult(const QString& text, const QString& said = QString());
     void ShowStatistics();
     void ShowAnswerStates();
-    void Play(std::vector<std::uint8_t> sound);
+    // Plays a sound of the practice; with chordAfter, the answers open once the sound
+    // has been heard for that many milliseconds, when the question's chord begins.
+    void Play(std::vector<std::uint8_t> sound, std::optional<int> chordAfter = std::nullopt);
     void StopSound();
+    // Looks at the sound until the question's chord begins.
+    void WatchSound();
+    // Ends the waiting question, ungraded, with a line that says why.
+    void EndQuestion(const QString& why);
+    // Marks the answer's chord in the main window, switching the chord grid's view as a
+    // click does when only the other view shows it; clears the mark without a question.
+    void MarkAnswer();
     // The chord of the current question, followed by its resolution once answered if it
     // is a secondary dominant.
     std::vector<std::uint8_t> QuestionChordSound() const;
 
     TForm1& main_;
+    QWidget* answersBox_;
+    // Says the results to a screen reader.
+    QWidget* announcer_;
     practice::Session session_;
     QTimer* advance_;
+    QTimer* soundWatch_;
+    // Since the watched sound was first heard; the milliseconds after which its chord
+    // begins.
+    QElapsedTimer heard_;
+    int chordAfter_ = 0;
+    bool answersOpen_ = false;
     // The number of the practice's last sound on the main window's player, 0 once
     // stopped.
     unsigned clip_ = 0;

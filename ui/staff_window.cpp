@@ -10,6 +10,8 @@
 #include "ui/main_form.h"
 #include "ui/staff_view.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -26,6 +28,14 @@
 
 namespace {
 
+// Screen readers meet the window as a window, as they meet the main one.
+QAccessibleInterface* StaffWindowAccessible(const QString& /*className*/, QObject* object)
+{
+    if (auto* window = dynamic_cast<TStaffWindow*>(object))
+        return new QAccessibleWidget(window, QAccessible::Window);
+    return nullptr;
+}
+
 QString DocumentsFolder()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -36,6 +46,11 @@ QString DocumentsFolder()
 
 TStaffWindow::TStaffWindow(TForm1& form) : QWidget(nullptr, Qt::Window), form_(form)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(StaffWindowAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
     setWindowTitle(QStringLiteral("Partitura"));
     Staff = new TStaffView(this);
     ExportButton = new QPushButton(QStringLiteral("&Exportar PDF…"), this);
@@ -81,6 +96,7 @@ void TStaffWindow::Refresh()
             shown.name = grid.GetCell(column.column, harmony::ChordRow);
             shown.current = grid.Row() == harmony::ChordRow && grid.Col() == column.column;
             shown.sounding = grid.CellMarked(column.column, harmony::ChordRow);
+            shown.answer = form_.MarkedAsAnswer(column.column);
             input.chords.push_back(std::move(shown));
         }
     }

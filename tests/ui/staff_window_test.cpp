@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(form_->size(), QSize(981, 277));
         QVERIFY(!window->frameGeometry().intersects(form_->frameGeometry()));
         QCOMPARE(window->Staff->accessibleName(), QStringLiteral("Pauta"));
-        QVERIFY(window->Staff->accessibleDescription().startsWith(QStringLiteral(
+        QVERIFY(window->Staff->Description().startsWith(QStringLiteral(
             "Ré Maior: armadura com Fá # e Dó #. I, Ré Maior: baixo Ré; Ré, Fá # e Lá; sem "
             "acidentes (selecionado).")));
 
@@ -179,7 +179,7 @@ private slots:
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QStringLiteral("Partitura"));
         QVERIFY(Shown().chords.empty());
-        QCOMPARE(window->Staff->accessibleDescription(),
+        QCOMPARE(window->Staff->Description(),
                  QStringLiteral("Pauta vazia: nenhuma tonalidade escolhida."));
         QVERIFY(!window->ExportButton->isEnabled());
         QVERIFY(!window->PrintButton->isEnabled());
@@ -220,7 +220,7 @@ private slots:
                          std::string(re.sharpFourth));
             }
         QCOMPARE(marked, 1);
-        QVERIFY(window->Staff->accessibleDescription().endsWith(
+        QVERIFY(window->Staff->Description().endsWith(
             QStringLiteral("V7 / V: baixo Mi; Mi, Sol #, Si e Ré; acidente: sustenido em Sol #; "
                            "nota que mudou: Sol #.")));
         ClickCell(form_->StringGrid2, 2, 0); // and back: the tone that changed back is marked
@@ -243,8 +243,7 @@ private slots:
         // The recording starts on the tonic, in the first and last columns.
         QTRY_VERIFY_WITH_TIMEOUT(!Shown().chords.empty() && Shown().chords[0].sounding, 10000);
         QVERIFY(Shown().chords[7].sounding);
-        QVERIFY(form_->StaffWindow()->Staff->accessibleDescription().contains(
-            QStringLiteral("(tocando)")));
+        QVERIFY(form_->StaffWindow()->Staff->Description().contains(QStringLiteral("(tocando)")));
         // Then the second chord, and only it.
         QTRY_VERIFY_WITH_TIMEOUT(Shown().chords[1].sounding, 10000);
         for (std::size_t i = 0; i < Shown().chords.size(); ++i)
