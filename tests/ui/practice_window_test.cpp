@@ -5,6 +5,8 @@
 #include "support/practice_driver.h"
 
 #include "harmony/notes.h"
+#include "ui/staff_view.h"
+#include "ui/staff_window.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -557,6 +559,13 @@ private slots:
         QCOMPARE(ColumnsNamed(key, true, AnswerChordSpelt(key, "I").name),
                  (std::vector<int>{0, 12}));
         ExpectMarked({12});
+        // The staff says it as the answer, of the upper I alone.
+        QTest::mouseClick(form_->Button2, Qt::LeftButton);
+        QVERIFY(form_->StaffWindow());
+        const QString staff = form_->StaffWindow()->Staff->Description();
+        QCOMPARE(staff.count(QStringLiteral(" (resposta)")), 1);
+        QVERIFY(!staff.contains(QStringLiteral("(tocando)")));
+        form_->StaffWindow()->close();
 
         // The small grid showing ii7: marked there as the answer, and described so.
         ClickTransformation(1);
