@@ -340,12 +340,25 @@ QRect TForm1::GridsArea() const
     return ChordGridArea().united({StringGrid2->mapToGlobal(QPoint(0, 0)), StringGrid2->size()});
 }
 
-// Kept inside the screen once the window manager's frame is known, as well as before.
+// Kept inside the screen once the window manager's frame is known, as well as before:
+// the frame comes with a move or by the first activation. A move the user makes later
+// is the user's.
 void TForm1::showEvent(QShowEvent* event)
 {
     TForm::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous() && !framedOnScreen_)
         QTimer::singleShot(0, this, [this] { ui::KeepOnScreen(*this); });
+}
+
+bool TForm1::event(QEvent* event)
+{
+    const bool handled = TForm::event(event);
+    if (!framedOnScreen_ && isVisible() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate)) {
+        ui::KeepOnScreen(*this);
+        framedOnScreen_ = event->type() == QEvent::WindowActivate;
+    }
+    return handled;
 }
 
 // Closing ends the sound at once, and with it the marks; the tool windows close too.

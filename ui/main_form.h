@@ -92,6 +92,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     // The chord grid, and both grids, in global pixels: what a tool window leaves in
@@ -111,6 +112,8 @@ private:
     std::vector<std::function<void()>> viewListeners_;
     std::unique_ptr<TStaffWindow> staffWindow_;
     // The practice's answer shown in the chord row, and the key it belongs to.
+    // The window has been kept inside the screen with its window manager's frame.
+    bool framedOnScreen_ = false;
     QString answerChord_;
     QString answerFunction_;
     std::vector<bool> answerMarks_;

@@ -74,6 +74,8 @@ private:
                                                           .arg(frame.height())));
             QVERIFY(!frame.intersects(grids));
         }
+        qInfo() << "screen" << area << "main" << main << "first" << first->frameGeometry()
+                << "second" << second->frameGeometry();
         QCOMPARE(form_->Practice()->size(), form_->Practice()->sizeHint());
         // Both fit below the grids, the staff at its least height: neither covers the
         // other.
