@@ -43,6 +43,11 @@ public:
 
 TApplication* const Application = &theApplication;
 
+QString TextFontFamily()
+{
+    return QStringLiteral("Liberation Sans");
+}
+
 TApplication::TApplication() = default;
 
 TApplication::~TApplication() = default;
@@ -56,7 +61,7 @@ void TApplication::Initialize()
     // One look on every desktop, and the closest free match to the 8-point
     // sans-serif face the window was designed with.
     QApplication::setStyle(QStringLiteral("Fusion"));
-    QFont font(QStringLiteral("Liberation Sans"));
+    QFont font(TextFontFamily());
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     QApplication::setFont(font);

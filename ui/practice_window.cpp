@@ -2,13 +2,11 @@
 
 #include "controls/application.h"
 #include "controls/text.h"
-#include "harmony/harmonic_field.h"
-#include "harmony/notes.h"
-#include "harmony/transformations.h"
 #include "practice/answer_keys.h"
 #include "practice/sound.h"
 #include "practice/statistics.h"
-#include "ui/main_form.h"
+#include "practice/tempo.h"
+#include "ui/main_view.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -46,9 +44,12 @@ constexpr int AnswersTop = 26;
 // After a right answer, with "Avançar quando acertar", the next question comes this
 // long after the answer, or after the resolution that a secondary dominant sounds.
 constexpr int AdvanceMilliseconds = 1500;
-constexpr int BeatMilliseconds = 500;
+
+// How often the sound is looked at while the answers wait for the question's chord.
+constexpr int SoundWatchMilliseconds = 10;
 
 constexpr int StatisticsRowHeight = 20;
+constexpr int StatisticsColumnCount = 5;
 constexpr int PercentColumn = 3;
 constexpr int PercentRole = Qt::UserRole + 1;
 
@@ -64,9 +65,6 @@ const QString WrongDescription = QStringLiteral("Sua resposta, errada");
 const QString StartText =
     QStringLiteral("Aperte Nova pergunta (Enter) para ouvir a cadência e um acorde da tonalidade.");
 const QString KeyChangedText = QStringLiteral("A tonalidade mudou: a pergunta foi encerrada.");
-
-// How often the sound is looked at while the answers wait for the question's chord.
-constexpr int SoundWatchMilliseconds = 10;
 
 // Says each result once to a screen reader. Qt has no live region here: a notification
 // that shows itself anew with each text is what screen readers read at once, as they
@@ -112,16 +110,21 @@ QIcon KeptIcon(const QStyle* style, QStyle::StandardPixmap which)
 // The statistics: Ctrl+C copies the whole table, Tab leaves it.
 class StatisticsGrid final : public QTableWidget
 {
+    Q_OBJECT
+
 public:
     using QTableWidget::QTableWidget;
-    std::function<void()> OnCopy;
+
+signals:
+    // Ctrl+C, emitted through Application->Dispatch.
+    void CopyAsked();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (event->matches(QKeySequence::Copy) && OnCopy) {
+        if (event->matches(QKeySequence::Copy)) {
             event->accept();
-            Application->Dispatch(OnCopy);
+            Application->Dispatch([this] { emit CopyAsked(); });
             return;
         }
         QTableWidget::keyPressEvent(event);
@@ -151,9 +154,10 @@ public:
 
 } // namespace
 
-PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
-    : main_(main), session_(seed ? *seed : std::random_device{}()), advance_(new QTimer(this)),
-      soundWatch_(new QTimer(this))
+PracticeWindow::PracticeWindow(const ui::PublishedView& shown, ui::MainWindowRequests& main,
+                               std::optional<std::uint32_t> seed)
+    : shown_(shown), main_(main), session_(seed ? *seed : std::random_device{}()),
+      advance_(new QTimer(this)), soundWatch_(new QTimer(this))
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(AnnouncerAccessible);
@@ -167,28 +171,46 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
     soundWatch_->setInterval(SoundWatchMilliseconds);
     connect(soundWatch_, &QTimer::timeout, this,
             [this] { Application->Dispatch([this] { WatchSound(); }); });
+    // A key change in the main window ends the question waiting.
+    connect(&shown_, &ui::PublishedView::Changed, this,
+            [this] { Application->Dispatch([this] { ViewChange(); }); });
+    MakeLevelControls();
+    MakeQuestionButtons();
+    MakeAnswerButtons();
+    MakeResultLines();
+    MakeStatisticsTable();
+    LayOutControls();
+    MakeShortcuts();
+    ShowLevel();
+    ShowResult(StartText);
+}
 
-    const auto onClick = [this](QAbstractButton* button, void (PracticeWindow::*action)()) {
-        connect(button, &QAbstractButton::clicked, this,
-                [this, action] { Application->Dispatch([this, action] { (this->*action)(); }); });
-    };
-    const auto button = [this](const QString& text, const QString& tip) {
-        auto* made = new QPushButton(text, this);
-        made->setAccessibleName(text);
-        made->setToolTip(tip);
-        // Enter presses the button that has the focus, as Space does.
-        made->setAutoDefault(true);
-        made->setFixedHeight(AnswerHeight);
-        return made;
-    };
+void PracticeWindow::OnClicked(QAbstractButton* button, void (PracticeWindow::*action)())
+{
+    connect(button, &QAbstractButton::clicked, this,
+            [this, action] { Application->Dispatch([this, action] { (this->*action)(); }); });
+}
 
-    auto* levelLabel = new QLabel(QStringLiteral("&Nível:"), this);
+QPushButton* PracticeWindow::MakeButton(const QString& text, const QString& tip)
+{
+    auto* made = new QPushButton(text, this);
+    made->setAccessibleName(text);
+    made->setToolTip(tip);
+    // Enter presses the button that has the focus, as Space does.
+    made->setAutoDefault(true);
+    made->setFixedHeight(AnswerHeight);
+    return made;
+}
+
+void PracticeWindow::MakeLevelControls()
+{
+    levelLabel_ = new QLabel(QStringLiteral("&Nível:"), this);
     LevelList = new QComboBox(this);
     for (const practice::Level& level : practice::Levels)
         LevelList->addItem(ToQString(level.listText));
     LevelList->setAccessibleName(QStringLiteral("Nível"));
     LevelList->setToolTip(QStringLiteral("Que acordes as perguntas tocam (Alt+N)"));
-    levelLabel->setBuddy(LevelList);
+    levelLabel_->setBuddy(LevelList);
     // Taken after the list's own handling of the choice, out of its popup.
     connect(
         LevelList, &QComboBox::currentIndexChanged, this,
@@ -207,23 +229,58 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
             advance_->stop();
     });
 
-    NewQuestionButton = button(QStringLiteral("Nova pergunta"),
-                               QStringLiteral("Tocar a cadência e um novo acorde (Enter)"));
+    tempoLabel_ = new QLabel(QStringLiteral("&%1:").arg(ToQString(practice::TempoLabel)), this);
+    TempoList = new QComboBox(this);
+    for (const practice::TempoChoice& choice : practice::Tempos)
+        TempoList->addItem(ToQString(choice.text));
+    TempoList->setCurrentIndex(TempoIndex(practice::DefaultTempo));
+    TempoList->setAccessibleName(ToQString(practice::TempoLabel));
+    TempoList->setToolTip(
+        QStringLiteral("A velocidade da cadência, do acorde e da resolução (Alt+A)"));
+    tempoLabel_->setBuddy(TempoList);
+}
+
+int PracticeWindow::TempoIndex(practice::Tempo tempo)
+{
+    for (std::size_t i = 0; i < practice::Tempos.size(); ++i)
+        if (practice::Tempos[i].tempo == tempo)
+            return static_cast<int>(i);
+    return 0;
+}
+
+practice::Tempo PracticeWindow::CurrentTempo() const
+{
+    const int index = TempoList->currentIndex();
+    return index >= 0 && index < static_cast<int>(practice::Tempos.size())
+               ? practice::Tempos[static_cast<std::size_t>(index)].tempo
+               : practice::DefaultTempo;
+}
+
+void PracticeWindow::MakeQuestionButtons()
+{
+    NewQuestionButton = MakeButton(QStringLiteral("Nova pergunta"),
+                                   QStringLiteral("Tocar a cadência e um novo acorde (Enter)"));
     NewQuestionButton->setDefault(true);
-    RepeatCadenceButton =
-        button(QStringLiteral("Repetir cadência"), QStringLiteral("Tocar de novo a cadência (C)"));
+    RepeatCadenceButton = MakeButton(QStringLiteral("Repetir cadência"),
+                                     QStringLiteral("Tocar de novo a cadência (C)"));
     RepeatChordButton =
-        button(QStringLiteral("Repetir acorde"), QStringLiteral("Tocar de novo o acorde (R)"));
-    onClick(NewQuestionButton, &PracticeWindow::NewQuestion);
-    onClick(RepeatCadenceButton, &PracticeWindow::RepeatCadence);
-    onClick(RepeatChordButton, &PracticeWindow::RepeatChord);
+        MakeButton(QStringLiteral("Repetir acorde"), QStringLiteral("Tocar de novo o acorde (R)"));
+    OnClicked(NewQuestionButton, &PracticeWindow::NewQuestion);
+    OnClicked(RepeatCadenceButton, &PracticeWindow::RepeatCadence);
+    OnClicked(RepeatChordButton, &PracticeWindow::RepeatChord);
+}
 
-    auto* answersBox = new QGroupBox(QStringLiteral("Respostas"), this);
-    answersBox_ = answersBox;
-    answersBox->setFixedSize(2 * AnswersLeft + AnswersPerRow * AnswerWidth +
-                                 (AnswersPerRow - 1) * AnswerGap,
-                             AnswersTop + 2 * AnswerHeight + AnswerGap + AnswersLeft);
+// The buttons are made by ShowLevel, which knows the level's answers.
+void PracticeWindow::MakeAnswerButtons()
+{
+    answersBox_ = new QGroupBox(QStringLiteral("Respostas"), this);
+    answersBox_->setFixedSize(2 * AnswersLeft + AnswersPerRow * AnswerWidth +
+                                  (AnswersPerRow - 1) * AnswerGap,
+                              AnswersTop + 2 * AnswerHeight + AnswerGap + AnswersLeft);
+}
 
+void PracticeWindow::MakeResultLines()
+{
     ResultLine = new QLabel(this);
     ResultLine->setTextFormat(Qt::PlainText);
     ResultLine->setWordWrap(true);
@@ -233,12 +290,13 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
     ResultLine->setFixedHeight(3 * ResultLine->fontMetrics().lineSpacing() + 10);
     ResultLine->setAccessibleDescription(QStringLiteral("Resultado"));
 
-    HearRightButton = button(QStringLiteral("Ouvir a resposta certa"),
-                             QStringLiteral("Tocar só o acorde da pergunta"));
-    HearMineButton = button(QStringLiteral("Ouvir a minha resposta"),
-                            QStringLiteral("Tocar só o acorde que você respondeu"));
-    onClick(HearRightButton, &PracticeWindow::HearRight);
-    onClick(HearMineButton, &PracticeWindow::HearMine);
+    HearRightButton = MakeButton(QStringLiteral("Ouvir a resposta certa"),
+                                 QStringLiteral("Tocar só o acorde da pergunta"));
+    HearMineButton = MakeButton(QStringLiteral("Ouvir a minha resposta"),
+                                QStringLiteral("Tocar só o acorde que você respondeu"));
+    OnClicked(HearRightButton, &PracticeWindow::HearRight);
+    OnClicked(HearMineButton, &PracticeWindow::HearMine);
+    // Shown after a wrong answer only, without moving what is below them.
     for (QPushButton* compare : {HearRightButton, HearMineButton}) {
         QSizePolicy policy = compare->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
@@ -249,12 +307,15 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
     ScoreLine = new QLabel(this);
     ScoreLine->setTextFormat(Qt::PlainText);
     ScoreLine->setAccessibleDescription(QStringLiteral("Placar"));
+}
 
-    auto* statisticsLabel = new QLabel(QStringLiteral("&Estatísticas do nível"), this);
-    auto* grid = new StatisticsGrid(practice::MostAnswers, 5, this);
+void PracticeWindow::MakeStatisticsTable()
+{
+    statisticsLabel_ = new QLabel(QStringLiteral("&Estatísticas do nível"), this);
+    auto* grid = new StatisticsGrid(practice::MostAnswers, StatisticsColumnCount, this);
     StatisticsTable = grid;
-    statisticsLabel->setBuddy(grid);
-    grid->OnCopy = [this] { CopyStatistics(); };
+    statisticsLabel_->setBuddy(grid);
+    connect(grid, &StatisticsGrid::CopyAsked, this, [this] { CopyStatistics(); });
     grid->setAccessibleName(QStringLiteral("Estatísticas"));
     grid->setToolTip(QStringLiteral("Ctrl+C copia a tabela"));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -272,9 +333,9 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
     for (std::string_view title : practice::StatisticsColumns)
         titles << ToQString(title);
     grid->setHorizontalHeaderLabels(titles);
-    const int widths[] = {64, 64, 56, 112, 84};
+    const int widths[StatisticsColumnCount] = {64, 64, 56, 112, 84};
     int tableWidth = 2 * grid->frameWidth();
-    for (int column = 0; column < 5; ++column) {
+    for (int column = 0; column < StatisticsColumnCount; ++column) {
         grid->setColumnWidth(column, widths[column]);
         tableWidth += widths[column];
     }
@@ -283,18 +344,25 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
                                        practice::MostAnswers * StatisticsRowHeight +
                                        2 * grid->frameWidth());
 
-    CopyButton = button(QStringLiteral("Copiar"),
-                        QStringLiteral("Copiar as estatísticas como texto separado por "
-                                       "tabulações (Ctrl+C na tabela)"));
-    onClick(CopyButton, &PracticeWindow::CopyStatistics);
-    CloseButton = button(QStringLiteral("Fechar"), QStringLiteral("Fechar o treino (Esc)"));
+    CopyButton = MakeButton(QStringLiteral("Copiar"),
+                            QStringLiteral("Copiar as estatísticas como texto separado por "
+                                           "tabulações (Ctrl+C na tabela)"));
+    OnClicked(CopyButton, &PracticeWindow::CopyStatistics);
+    CloseButton = MakeButton(QStringLiteral("Fechar"), QStringLiteral("Fechar o treino (Esc)"));
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
     announcer_ = new Announcer(this);
+}
 
-    // Left: the question and its answers; right: the statistics.
+// Left: the question and its answers; right: the statistics. The window keeps the size
+// of its contents, which never change size.
+void PracticeWindow::LayOutControls()
+{
     auto* levelRow = new QHBoxLayout;
-    levelRow->addWidget(levelLabel);
+    levelRow->addWidget(levelLabel_);
     levelRow->addWidget(LevelList, 1);
+    levelRow->addSpacing(8);
+    levelRow->addWidget(tempoLabel_);
+    levelRow->addWidget(TempoList);
     auto* boxesRow = new QHBoxLayout;
     boxesRow->addWidget(RandomKeyBox);
     boxesRow->addWidget(AdvanceBox);
@@ -311,7 +379,7 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
     left->addLayout(levelRow);
     left->addLayout(boxesRow);
     left->addLayout(questionRow);
-    left->addWidget(answersBox);
+    left->addWidget(answersBox_);
     left->addWidget(ResultLine);
     left->addLayout(compareRow);
     left->addWidget(ScoreLine);
@@ -321,8 +389,8 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
     copyRow->addWidget(CopyButton);
     copyRow->addWidget(CloseButton);
     auto* right = new QVBoxLayout;
-    right->addWidget(statisticsLabel);
-    right->addWidget(grid);
+    right->addWidget(statisticsLabel_);
+    right->addWidget(StatisticsTable);
     right->addLayout(copyRow);
     right->addStretch(1);
     for (QBoxLayout* layout : std::initializer_list<QBoxLayout*>{levelRow, boxesRow, questionRow,
@@ -333,10 +401,12 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
     columns->setSpacing(16);
     columns->addLayout(left);
     columns->addLayout(right);
-    ResultLine->setFixedWidth(answersBox->width());
+    ResultLine->setFixedWidth(answersBox_->width());
+    columns->setSizeConstraint(QLayout::SetFixedSize);
+}
 
-    // Keys: R and C repeat, the digits answer the degrees and Shift with a digit the
-    // secondary dominants (Enter asks: see keyPressEvent).
+void PracticeWindow::MakeShortcuts()
+{
     const auto shortcut = [this](const QKeySequence& keys, const std::function<void()>& action) {
         auto* made = new QShortcut(keys, this);
         made->setContext(Qt::WindowShortcut);
@@ -346,12 +416,7 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
     shortcut(QKeySequence(Qt::Key_C), [this] { RepeatCadence(); });
     for (int digit = 1; digit <= 7; ++digit)
         for (bool shift : {false, true}) {
-            const auto answer = [this, key = practice::AnswerKey{digit, shift}] {
-                const std::span<const practice::Answer> answers = session_.CurrentLevel().answers;
-                for (std::size_t i = 0; i < answers.size(); ++i)
-                    if (practice::KeyOf(answers[i]) == key)
-                        AnswerWith(static_cast<int>(i));
-            };
+            const auto answer = [this, key = practice::AnswerKey{digit, shift}] { AnswerKey(key); };
             const auto digitKey = static_cast<Qt::Key>(Qt::Key_0 + digit);
             if (shift) {
                 shortcut(QKeySequence(Qt::ShiftModifier | digitKey), answer);
@@ -360,11 +425,14 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
                 shortcut(QKeySequence(Qt::KeypadModifier | digitKey), answer);
             }
         }
+}
 
-    // The window keeps the size of its contents, which never change size.
-    columns->setSizeConstraint(QLayout::SetFixedSize);
-    ShowLevel();
-    ShowResult(StartText);
+void PracticeWindow::AnswerKey(const practice::AnswerKey& key)
+{
+    const std::span<const practice::Answer> answers = session_.CurrentLevel().answers;
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        if (practice::KeyOf(answers[i]) == key)
+            AnswerWith(static_cast<int>(i));
 }
 
 PracticeWindow::~PracticeWindow()
@@ -378,24 +446,25 @@ void PracticeWindow::NewQuestion()
     advance_->stop();
     if (RandomKeyBox->isChecked()) {
         // Chosen in the key list as the student would: the field shows the question's key.
-        main_.ComboBox1->SetItemIndex(session_.DrawKeyPosition());
-        Application->Dispatch([this] { main_.ComboBox1Change(); });
+        main_.ChooseKeyAt(session_.DrawKeyPosition());
     }
-    if (!harmony::KeyChosen()) {
+    if (!shown_.Value().KeyChosen()) {
         ShowResult(ToQString(practice::NoKeyText));
         return;
     }
-    const practice::Question& question = session_.Ask(harmony::KeyIndex);
+    const practice::Question& question = session_.Ask(shown_.Value().keyIndex);
     answersOpen_ = false;
     MarkAnswer();
     ShowAnswerStates();
     ShowResult(ToQString(practice::QuestionText(question)));
+    const bool seventh = session_.CurrentLevel().seventhInCadence;
     // The question's chord begins after the cadence and its silence.
-    const auto beats = static_cast<int>((practice::Cadence(question.keyIndex).size() - 1) *
-                                            practice::CadenceChordBeats +
-                                        practice::CadenceTonicBeats + practice::SilenceBeats);
+    const auto beats = static_cast<std::uint32_t>(
+        (practice::Cadence(question.keyIndex, seventh).size() - 1) * practice::CadenceChordBeats +
+        practice::CadenceTonicBeats + practice::SilenceBeats);
     try {
-        Play(practice::QuestionSound(question.keyIndex, question.chord), beats * BeatMilliseconds);
+        Play(practice::QuestionSound(question.keyIndex, question.chord, seventh, CurrentTempo()),
+             practice::BeatsMilliseconds(beats, CurrentTempo()));
     } catch (...) {
         // Not heard, so not asked: nothing to answer (the error box says why).
         session_.Drop();
@@ -409,7 +478,8 @@ void PracticeWindow::RepeatCadence()
 {
     advance_->stop();
     if (const auto& question = session_.Current())
-        Play(practice::CadenceSound(question->keyIndex));
+        Play(practice::CadenceSound(question->keyIndex, session_.CurrentLevel().seventhInCadence,
+                                    CurrentTempo()));
 }
 
 void PracticeWindow::RepeatChord()
@@ -432,8 +502,8 @@ void PracticeWindow::AnswerWith(int answer)
     answersOpen_ = false;
     const practice::Question& question = *session_.Current();
     MarkAnswer();
-    const bool shown = harmony::KeyIndex == question.keyIndex &&
-                       practice::RowShows(*main_.StringGrid1, question.chord.name);
+    const bool shown = shown_.Value().keyIndex == question.keyIndex &&
+                       shown_.Value().RowShows(question.chord.name);
     const QString result = ToQString(practice::ResultText(question, *grade, shown));
     const bool answerHadFocus =
         std::find(AnswerButtons.begin(), AnswerButtons.end(), focusWidget()) != AnswerButtons.end();
@@ -448,8 +518,8 @@ void PracticeWindow::AnswerWith(int answer)
     if (grade->right && AdvanceBox->isChecked())
         advance_->start(AdvanceMilliseconds +
                         (resolves
-                             ? static_cast<int>(practice::ChordBeats + practice::ResolutionBeats) *
-                                   BeatMilliseconds
+                             ? practice::BeatsMilliseconds(
+                                   practice::ChordBeats + practice::ResolutionBeats, CurrentTempo())
                              : 0));
     // The resolution is what makes the chord a secondary dominant: heard at once.
     if (resolves)
@@ -460,14 +530,14 @@ void PracticeWindow::HearRight()
 {
     advance_->stop();
     if (const auto& question = session_.Current())
-        Play(practice::ChordSound(question->chord));
+        Play(practice::ChordSound(question->chord, std::nullopt, CurrentTempo()));
 }
 
 void PracticeWindow::HearMine()
 {
     advance_->stop();
     if (const auto& grade = session_.LastGrade())
-        Play(practice::ChordSound(grade->givenChord));
+        Play(practice::ChordSound(grade->givenChord, std::nullopt, CurrentTempo()));
 }
 
 void PracticeWindow::LevelChange()
@@ -489,7 +559,7 @@ void PracticeWindow::LevelChange()
 void PracticeWindow::ViewChange()
 {
     const std::optional<practice::Question>& question = session_.Current();
-    if (session_.Waiting() && harmony::KeyIndex != question->keyIndex)
+    if (session_.Waiting() && shown_.Value().keyIndex != question->keyIndex)
         EndQuestion(KeyChangedText);
 }
 
@@ -593,6 +663,7 @@ void PracticeWindow::ShowLevel()
     setTabOrder(HearRightButton, HearMineButton);
     setTabOrder(HearMineButton, StatisticsTable);
     setTabOrder(StatisticsTable, CopyButton);
+    setTabOrder(CopyButton, CloseButton);
     ShowAnswerStates();
     ShowStatistics();
 }
@@ -603,7 +674,8 @@ void PracticeWindow::ShowResult(const QString& text, const QString& said)
     // Its text is its name, for a screen reader that goes to it; the announcer says it
     // once wherever the focus is.
     ResultLine->setAccessibleName(text);
-    static_cast<Announcer*>(announcer_)->Announce(said.isEmpty() ? text : said);
+    if (isVisible())
+        static_cast<Announcer*>(announcer_)->Announce(said.isEmpty() ? text : said);
 }
 
 void PracticeWindow::ShowAnswerStates()
@@ -658,7 +730,7 @@ void PracticeWindow::ShowStatistics()
     StatisticsTable->setRowCount(statistics.AnswerCount());
     for (int row = 0; row < statistics.AnswerCount(); ++row) {
         const std::array<std::string, 5> cells = practice::StatisticsRow(level, statistics, row);
-        for (int column = 0; column < 5; ++column) {
+        for (int column = 0; column < StatisticsColumnCount; ++column) {
             QTableWidgetItem* item = StatisticsTable->item(row, column);
             if (!item) {
                 item = new QTableWidgetItem;
@@ -682,15 +754,16 @@ std::vector<std::uint8_t> PracticeWindow::QuestionChordSound() const
 {
     const practice::Question& question = *session_.Current();
     return practice::ChordSound(
-        question.chord, session_.LastGrade()
-                            ? practice::ResolutionChord(question.keyIndex, question.AskedAnswer())
-                            : std::nullopt);
+        question.chord,
+        session_.LastGrade() ? practice::ResolutionChord(question.keyIndex, question.AskedAnswer())
+                             : std::nullopt,
+        CurrentTempo());
 }
 
 void PracticeWindow::Play(std::vector<std::uint8_t> sound, std::optional<int> chordAfter)
 {
     soundWatch_->stop();
-    clip_ = main_.MediaPlayer1->PlayClip(std::move(sound));
+    clip_ = main_.PlayClip(std::move(sound));
     if (chordAfter && session_.Waiting() && !answersOpen_) {
         chordAfter_ = *chordAfter;
         heard_.invalidate();
@@ -704,11 +777,10 @@ void PracticeWindow::WatchSound()
         soundWatch_->stop();
         return;
     }
-    if (!main_.MediaPlayer1->ClipSounding(clip_)) {
+    if (!main_.ClipSounding(clip_)) {
         // Never heard, and nothing plays: the output could not be had (the error box
         // says why). A question that could not sound is not asked.
-        const std::shared_ptr<audio::MidiEngine> engine = main_.MediaPlayer1->Engine();
-        if (!heard_.isValid() && (!engine || !engine->Playing())) {
+        if (!heard_.isValid() && !main_.Sounding()) {
             EndQuestion(StartText);
             return;
         }
@@ -730,7 +802,7 @@ void PracticeWindow::WatchSound()
 void PracticeWindow::MarkAnswer()
 {
     const std::optional<practice::Question>& question = session_.Current();
-    if (!question || !session_.LastGrade() || harmony::KeyIndex != question->keyIndex) {
+    if (!question || !session_.LastGrade() || shown_.Value().keyIndex != question->keyIndex) {
         main_.ShowAnswerChord(QString());
         return;
     }
@@ -739,14 +811,13 @@ void PracticeWindow::MarkAnswer()
     if (asked.place == practice::ChordPlace::ChordRow) {
         // The view that shows the function asked, as a click on the grid shows it.
         const auto shows = [this, &function, &question] {
-            for (int col = 0; col < main_.StringGrid1->ColCount(); ++col)
-                if (main_.StringGrid1->GetCell(col, harmony::HeaderRow) == function &&
-                    main_.StringGrid1->GetCell(col, harmony::ChordRow) == question->chord.name)
+            for (const ui::FieldChordShown& chord : shown_.Value().chords)
+                if (chord.degree == function && chord.name == question->chord.name)
                     return true;
             return false;
         };
         if (!shows())
-            Application->Dispatch([this] { main_.StringGrid1Click(); });
+            Application->Dispatch([this] { main_.SwitchChordView(); });
     }
     main_.ShowAnswerChord(QString::fromStdString(question->chord.name),
                           QString::fromStdString(function));
@@ -756,5 +827,7 @@ void PracticeWindow::MarkAnswer()
 // since, sounds on.
 void PracticeWindow::StopSound()
 {
-    main_.MediaPlayer1->StopClip(std::exchange(clip_, 0));
+    main_.StopClip(std::exchange(clip_, 0));
 }
+
+#include "practice_window.moc"

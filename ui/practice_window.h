@@ -1,11 +1,14 @@
 #pragma once
 
 #include "controls/form.h"
+#include "practice/answer_keys.h"
 #include "practice/session.h"
+#include "practice/tempo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -15,26 +18,33 @@
 #include <optional>
 #include <vector>
 
-class TForm1;
+namespace ui {
+class MainWindowRequests;
+class PublishedView;
+} // namespace ui
 
 // The ear-training practice: a chord of the key chosen in the main window sounds after
-// a cadence, the student names its function with a button (or a digit), and the answer
-// is graded, counted and shown in the main window's chord row. The sound goes through
-// the main window's media player, as "Ouvir" does.
+// a cadence, the student names its function with a button (or its key) once the chord
+// sounds, and the answer is graded, counted and shown in the main window. The key is read from
+// the main window's published view; the sound goes through the main window's media
+// player, as "Ouvir" does.
 //
-// Built by the main window on the first click of its button and kept, with its
-// statistics, until the program ends; closing it only hides it.
+// Made on the first click of the main window's button and kept, with its statistics,
+// until the program ends; closing it only hides it.
 class PracticeWindow : public TForm
 {
 public:
     // A seed replays a practice (tests); without one the questions are new each time.
-    explicit PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed = std::nullopt);
+    PracticeWindow(const ui::PublishedView& shown, ui::MainWindowRequests& main,
+                   std::optional<std::uint32_t> seed = std::nullopt);
     ~PracticeWindow() override;
 
     // The controls.
     QComboBox* LevelList;
     QCheckBox* RandomKeyBox;
     QCheckBox* AdvanceBox;
+    // "Andamento": how fast the practice plays.
+    QComboBox* TempoList;
     QPushButton* NewQuestionButton;
     QPushButton* RepeatCadenceButton;
     QPushButton* RepeatChordButton;
@@ -66,6 +76,7 @@ public:
     // True once the chord of the waiting question has begun to sound: the answers take
     // effect only then.
     bool AnswersOpen() const { return answersOpen_; }
+    practice::Tempo CurrentTempo() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -74,6 +85,22 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The controls, made in their order on the screen (which is their Tab order).
+    void MakeLevelControls();
+    void MakeQuestionButtons();
+    void MakeAnswerButtons();
+    void MakeResultLines();
+    void MakeStatisticsTable();
+    void LayOutControls();
+    // R and C repeat, the answers' keys answer (Enter asks: see keyPressEvent).
+    void MakeShortcuts();
+    // Runs the action through the application's error handling when the button is clicked.
+    void OnClicked(QAbstractButton* button, void (PracticeWindow::*action)());
+    QPushButton* MakeButton(const QString& text, const QString& tip);
+    // Answers with the level's answer that has the key, if one has.
+    void AnswerKey(const practice::AnswerKey& key);
+    static int TempoIndex(practice::Tempo tempo);
+
     void ShowLevel();
     // Shows a text in the result line; a screen reader is told it, or what `said` says
     // in its place.
@@ -95,10 +122,14 @@ private:
     // is a secondary dominant.
     std::vector<std::uint8_t> QuestionChordSound() const;
 
-    TForm1& main_;
-    QWidget* answersBox_;
+    const ui::PublishedView& shown_;
+    ui::MainWindowRequests& main_;
+    QLabel* levelLabel_ = nullptr;
+    QGroupBox* answersBox_ = nullptr;
+    QLabel* statisticsLabel_ = nullptr;
+    QLabel* tempoLabel_ = nullptr;
     // Says the results to a screen reader.
-    QWidget* announcer_;
+    QWidget* announcer_ = nullptr;
     practice::Session session_;
     QTimer* advance_;
     QTimer* soundWatch_;

@@ -81,6 +81,7 @@ private slots:
         errors_ = std::make_unique<ErrorBoxAnswerer>();
         form_ = std::make_unique<TForm1>();
         Form1 = form_.get();
+        new ui::ToolWindows(*form_);
         form_->show();
         // No window manager activates the window on a bare X server.
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
@@ -102,8 +103,8 @@ private slots:
         TypeKey(QStringLiteral("Ré M"));
         PracticeWindow* practice = OpenPractice();
         QVERIFY(practice);
-        QTest::mouseClick(form_->Button2, Qt::LeftButton);
-        TStaffWindow* staff = form_->StaffWindow();
+        QTest::mouseClick(form_->StaffButton, Qt::LeftButton);
+        StaffWindow* staff = ui::ToolWindowsOf(*form_)->Staff();
         QVERIFY(staff && QTest::qWaitForWindowExposed(staff));
         for (QWidget* window : {static_cast<QWidget*>(practice), static_cast<QWidget*>(staff)}) {
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(window);
@@ -164,8 +165,8 @@ private slots:
     void oneKeyChangeDescribesTheStaffOnce()
     {
         TypeKey(QStringLiteral("Dó M"));
-        QTest::mouseClick(form_->Button2, Qt::LeftButton);
-        TStaffWindow* staff = form_->StaffWindow();
+        QTest::mouseClick(form_->StaffButton, Qt::LeftButton);
+        StaffWindow* staff = ui::ToolWindowsOf(*form_)->Staff();
         QVERIFY(staff && QTest::qWaitForWindowExposed(staff));
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));

@@ -134,8 +134,8 @@ private slots:
         QVERIFY(ShowMainWindow(form));
         PickKeyFromList(form->ComboBox1->findText(QStringLiteral("Ré Maior - 2 Sustenidos")));
         QVERIFY(WaitUntil([&] { return errors.Boxes().size() == 1; }));
-        QTest::mouseClick(form->Button1, Qt::LeftButton);
-        PracticeWindow* window = form->Practice();
+        QTest::mouseClick(form->PracticeButton, Qt::LeftButton);
+        PracticeWindow* window = ui::ToolWindowsOf(*form)->Practice();
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
 

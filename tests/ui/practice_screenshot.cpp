@@ -9,6 +9,7 @@
 //   practice_screenshot [--whole-screen] OUTPUT.png
 
 #include "support/practice_driver.h"
+#include "ui/tool_windows.h"
 
 #include "ui/staff_window.h"
 
@@ -35,8 +36,9 @@ void Take(const QString& output)
     }
     TypeKey(QStringLiteral("Ré"));
     if (wholeScreen) {
-        QTest::mouseClick(Form1->Button2, Qt::LeftButton);
-        if (!Form1->StaffWindow() || !QTest::qWaitForWindowExposed(Form1->StaffWindow())) {
+        QTest::mouseClick(Form1->StaffButton, Qt::LeftButton);
+        if (!ui::ToolWindowsOf(*Form1)->Staff() ||
+            !QTest::qWaitForWindowExposed(ui::ToolWindowsOf(*Form1)->Staff())) {
             std::fprintf(stderr, "a partitura não abriu\n");
             return;
         }
@@ -87,7 +89,7 @@ int main(int argc, char** argv)
     if (!QDir::setCurrent(QStringLiteral(TONIVEL_PROGRAM_DIR)))
         return 1;
     Application->Initialize();
-    Application->CreateForm(Form1);
+    ui::CreateProgramWindows();
     QTimer::singleShot(0, [output] {
         Take(output);
         Form1->close();

@@ -111,15 +111,16 @@ private slots:
     // own, every control named for a screen reader, and the main window as it was.
     void theButtonOpensThePracticeWindow()
     {
-        QCOMPARE(form_->Practice(), nullptr);
+        QCOMPARE(ui::ToolWindowsOf(*form_)->Practice(), nullptr);
         for (QWidget* window : QApplication::topLevelWidgets())
             QVERIFY(!dynamic_cast<PracticeWindow*>(window));
-        QCOMPARE(form_->Button1->text(), QStringLiteral("Treino de ouvido"));
-        QVERIFY(form_->Button1->toolTip().contains(QStringLiteral("Ctrl+T")));
+        QCOMPARE(form_->PracticeButton->text(), QStringLiteral("Treino de ouvido"));
+        QVERIFY(form_->PracticeButton->toolTip().contains(QStringLiteral("Ctrl+T")));
 
         QTest::keyClick(form_.get(), Qt::Key_T, Qt::ControlModifier);
-        QTRY_VERIFY(form_->Practice()); // a shortcut clicks its button a moment later
-        PracticeWindow* window = form_->Practice();
+        QTRY_VERIFY(
+            ui::ToolWindowsOf(*form_)->Practice()); // a shortcut clicks its button a moment later
+        PracticeWindow* window = ui::ToolWindowsOf(*form_)->Practice();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY(window->isWindow());
         QVERIFY(window->windowTitle().startsWith(QStringLiteral("Treino de ouvido")));
@@ -132,6 +133,7 @@ private slots:
             {window->LevelList, QStringLiteral("Nível")},
             {window->RandomKeyBox, QStringLiteral("Sortear a tonalidade")},
             {window->AdvanceBox, QStringLiteral("Avançar quando acertar")},
+            {window->TempoList, QStringLiteral("Andamento")},
             {window->NewQuestionButton, QStringLiteral("Nova pergunta")},
             {window->RepeatCadenceButton, QStringLiteral("Repetir cadência")},
             {window->RepeatChordButton, QStringLiteral("Repetir acorde")},
@@ -146,6 +148,12 @@ private slots:
         QCOMPARE(window->ResultLine->accessibleName(), window->ResultLine->text());
         QCOMPARE(window->ScoreLine->accessibleDescription(), QStringLiteral("Placar"));
         QCOMPARE(window->ScoreLine->text(), QStringLiteral("Acertos: 0 de 0"));
+        QCOMPARE(window->TempoList->count(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(window->TempoList->itemText(i),
+                     (QStringList{QStringLiteral("lento"), QStringLiteral("moderado"),
+                                  QStringLiteral("rápido")}[i]));
+        QCOMPARE(window->TempoList->currentText(), QStringLiteral("moderado"));
         QVERIFY(window->NewQuestionButton->toolTip().contains(QStringLiteral("(Enter)")));
         QVERIFY(window->RepeatCadenceButton->toolTip().contains(QStringLiteral("(C)")));
         QVERIFY(window->RepeatChordButton->toolTip().contains(QStringLiteral("(R)")));
@@ -155,15 +163,15 @@ private slots:
 
         // A second click shows the same window again.
         window->close();
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
-        QCOMPARE(form_->Practice(), window);
+        QTest::mouseClick(form_->PracticeButton, Qt::LeftButton);
+        QCOMPARE(ui::ToolWindowsOf(*form_)->Practice(), window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         // Tab reaches the button right after the small grid.
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         form_->StringGrid2->setFocus();
         QTest::keyClick(form_->StringGrid2, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), form_->Button1);
+        QCOMPARE(QApplication::focusWidget(), form_->PracticeButton);
     }
 
     // Every result the practice can give fits its line, and every answer its button.
@@ -503,9 +511,10 @@ private slots:
         QCOMPARE(window->Session().Stats().TotalAsked(), 0);
         QCOMPARE(window->ResultLine->text(),
                  QStringLiteral("Qual é a função deste acorde em Dó Maior?"));
-        // The cadence lasts five beats and a beat of silence: 3 s.
-        QTRY_VERIFY_WITH_TIMEOUT(window->AnswersOpen(), 10000);
-        QVERIFY(asked.elapsed() >= 2900);
+        // The cadence lasts five beats and a beat of silence, at "moderado" 3/4 s each:
+        // 4.5 s.
+        QTRY_VERIFY_WITH_TIMEOUT(window->AnswersOpen(), 15000);
+        QVERIFY(asked.elapsed() >= 4400);
         QVERIFY(AnswersEnabled(window));
         QTest::keyClick(window, Qt::Key_1);
         QCOMPARE(window->Session().Stats().TotalAsked(), 1);
@@ -560,12 +569,14 @@ private slots:
                  (std::vector<int>{0, 12}));
         ExpectMarked({12});
         // The staff says it as the answer, of the upper I alone.
-        QTest::mouseClick(form_->Button2, Qt::LeftButton);
-        QVERIFY(form_->StaffWindow());
-        const QString staff = form_->StaffWindow()->Staff->Description();
+        QTest::mouseClick(form_->StaffButton, Qt::LeftButton);
+        QVERIFY(ui::ToolWindowsOf(*form_)->Staff());
+        const QString staff = ui::ToolWindowsOf(*form_)->Staff()->Staff->Description();
         QCOMPARE(staff.count(QStringLiteral(" (resposta)")), 1);
         QVERIFY(!staff.contains(QStringLiteral("(tocando)")));
-        form_->StaffWindow()->close();
+        ui::ToolWindowsOf(*form_)->Staff()->close();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
 
         // The small grid showing ii7: marked there as the answer, and described so.
         ClickTransformation(1);
@@ -573,7 +584,7 @@ private slots:
         SelectLevel(window, 3);
         QVERIFY(AskUntil(window, {"ii7"}));
         QTest::keyClick(window, Qt::Key_2);
-        QVERIFY(window->Session().LastGrade()->right);
+        QVERIFY(window->Session().LastGrade() && window->Session().LastGrade()->right);
         for (int col = 0; col < harmony::TransformationColCount; ++col)
             QVERIFY(form_->StringGrid2->CellMarked(col, 0));
         QVERIFY(QString::fromStdString(form_->StringGrid2->CellHint(0, 0))
@@ -691,7 +702,7 @@ private slots:
         QVERIFY(!form_->MediaPlayer1->Engine()->Playing());
         QCOMPARE(form_->MediaPlayer1->Mode(), player::TMediaPlayer::State::Open);
 
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QTest::mouseClick(form_->PracticeButton, Qt::LeftButton);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         form_->close();
         QVERIFY(!window->isVisible());

@@ -54,13 +54,17 @@ private:
             QVERIFY(area.contains(main));
         const QRect grids = Global(form_->StringGrid1).united(Global(form_->StringGrid2));
 
-        const auto practice = [this] { return static_cast<QWidget*>(form_->Practice()); };
-        const auto staff = [this] { return static_cast<QWidget*>(form_->StaffWindow()); };
+        const auto practice = [this] {
+            return static_cast<QWidget*>(ui::ToolWindowsOf(*form_)->Practice());
+        };
+        const auto staff = [this] {
+            return static_cast<QWidget*>(ui::ToolWindowsOf(*form_)->Staff());
+        };
         QWidget* first =
-            practiceFirst ? Open(form_->Button1, practice) : Open(form_->Button2, staff);
+            practiceFirst ? Open(form_->PracticeButton, practice) : Open(form_->StaffButton, staff);
         QVERIFY(first);
         QWidget* second =
-            practiceFirst ? Open(form_->Button2, staff) : Open(form_->Button1, practice);
+            practiceFirst ? Open(form_->StaffButton, staff) : Open(form_->PracticeButton, practice);
         QVERIFY(second);
         for (QWidget* window : {first, second}) {
             const QRect frame = window->frameGeometry();
@@ -76,12 +80,13 @@ private:
         }
         qInfo() << "screen" << area << "main" << main << "first" << first->frameGeometry()
                 << "second" << second->frameGeometry();
-        QCOMPARE(form_->Practice()->size(), form_->Practice()->sizeHint());
+        QCOMPARE(ui::ToolWindowsOf(*form_)->Practice()->size(),
+                 ui::ToolWindowsOf(*form_)->Practice()->sizeHint());
         // Both fit below the grids, the staff at its least height: neither covers the
         // other.
         const int room = area.bottom() - grids.bottom();
-        if (room >= form_->Practice()->frameGeometry().height() +
-                        form_->StaffWindow()->minimumSizeHint().height() + 60)
+        if (room >= ui::ToolWindowsOf(*form_)->Practice()->frameGeometry().height() +
+                        ui::ToolWindowsOf(*form_)->Staff()->minimumSizeHint().height() + 60)
             QVERIFY(!first->frameGeometry().intersects(second->frameGeometry()));
         form_.reset();
     }
