@@ -632,6 +632,13 @@ void PracticeWindow::ShowLevel()
     for (QPushButton* button : AnswerButtons)
         delete button;
     AnswerButtons.clear();
+    // Tab goes as the eye reads: the level and the tempo on the first row, then the boxes.
+    setTabOrder(LevelList, TempoList);
+    setTabOrder(TempoList, RandomKeyBox);
+    setTabOrder(RandomKeyBox, AdvanceBox);
+    setTabOrder(AdvanceBox, NewQuestionButton);
+    setTabOrder(NewQuestionButton, RepeatCadenceButton);
+    setTabOrder(RepeatCadenceButton, RepeatChordButton);
     QWidget* previous = RepeatChordButton;
     for (std::size_t i = 0; i < answers.size(); ++i) {
         auto* button = new QPushButton(answersBox_);

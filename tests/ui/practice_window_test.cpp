@@ -154,6 +154,12 @@ private slots:
                      (QStringList{QStringLiteral("lento"), QStringLiteral("moderado"),
                                   QStringLiteral("rápido")}[i]));
         QCOMPARE(window->TempoList->currentText(), QStringLiteral("moderado"));
+        // Tab reads the first row, level then tempo, before the boxes below.
+        window->LevelList->setFocus();
+        QTest::keyClick(window->LevelList, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window->TempoList);
+        QTest::keyClick(window->TempoList, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window->RandomKeyBox);
         QVERIFY(window->NewQuestionButton->toolTip().contains(QStringLiteral("(Enter)")));
         QVERIFY(window->RepeatCadenceButton->toolTip().contains(QStringLiteral("(C)")));
         QVERIFY(window->RepeatChordButton->toolTip().contains(QStringLiteral("(R)")));
