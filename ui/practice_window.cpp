@@ -463,7 +463,7 @@ void PracticeWindow::NewQuestion()
         (practice::Cadence(question.keyIndex, seventh).size() - 1) * practice::CadenceChordBeats +
         practice::CadenceTonicBeats + practice::SilenceBeats);
     try {
-        Play(practice::QuestionSound(question.keyIndex, question.chord, seventh, CurrentTempo()),
+        Play(practice::QuestionSound(question, CurrentTempo()),
              practice::BeatsMilliseconds(beats, CurrentTempo()));
     } catch (...) {
         // Not heard, so not asked: nothing to answer (the error box says why).
@@ -478,8 +478,7 @@ void PracticeWindow::RepeatCadence()
 {
     advance_->stop();
     if (const auto& question = session_.Current())
-        Play(practice::CadenceSound(question->keyIndex, session_.CurrentLevel().seventhInCadence,
-                                    CurrentTempo()));
+        Play(practice::CadenceSound(*question, CurrentTempo()));
 }
 
 void PracticeWindow::RepeatChord()
@@ -759,12 +758,8 @@ void PracticeWindow::ShowStatistics()
 
 std::vector<std::uint8_t> PracticeWindow::QuestionChordSound() const
 {
-    const practice::Question& question = *session_.Current();
-    return practice::ChordSound(
-        question.chord,
-        session_.LastGrade() ? practice::ResolutionChord(question.keyIndex, question.AskedAnswer())
-                             : std::nullopt,
-        CurrentTempo());
+    return practice::AskedChordSound(*session_.Current(), session_.LastGrade().has_value(),
+                                     CurrentTempo());
 }
 
 void PracticeWindow::Play(std::vector<std::uint8_t> sound, std::optional<int> chordAfter)
