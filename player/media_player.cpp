@@ -296,6 +296,7 @@ void TMediaPlayer::ReportOutputFailure(const MidiEngineError& failure)
         message = RecordingErrorMessage(Step::Play, FileName, failure);
     } else if (soundWatched_) {
         message = EngineErrorMessage(Step::Play, "o trecho musical", failure);
+        failedClip_ = lastClip_;
     } else if (outputCheck_) {
         message = RecordingErrorMessage(Step::Open, FileName, failure);
     }

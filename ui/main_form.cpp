@@ -289,9 +289,9 @@ bool TForm1::ClipSounding(unsigned clip) const
     return MediaPlayer1->ClipSounding(clip);
 }
 
-bool TForm1::Sounding() const
+bool TForm1::ClipFailed(unsigned clip) const
 {
-    return MediaPlayer1->Engine() && MediaPlayer1->Engine()->Playing();
+    return MediaPlayer1->ClipFailed(clip);
 }
 
 // Kept inside the screen once the window manager's frame is known, as well as before:

@@ -86,7 +86,7 @@ public:
     unsigned PlayClip(std::vector<std::uint8_t> midiFileBytes) override;
     void StopClip(unsigned clip) override;
     bool ClipSounding(unsigned clip) const override;
-    bool Sounding() const override;
+    bool ClipFailed(unsigned clip) const override;
     void ShowAnswerChord(const QString& chordName, const QString& function = QString()) override;
     void SwitchChordView() override;
 

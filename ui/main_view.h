@@ -91,8 +91,8 @@ public:
     // True while that clip is heard: its first sound has been rendered, it has not
     // ended, and nothing has been played since.
     virtual bool ClipSounding(unsigned clip) const = 0;
-    // True while the player sounds anything, or waits for its output to do so.
-    virtual bool Sounding() const = 0;
+    // True once the output that clip waited for could not be had: it was never heard.
+    virtual bool ClipFailed(unsigned clip) const = 0;
     // Marks the practice's answer as a chord sounding is marked, described as the
     // answer: the chord row's cells whose text is the chord's name and, given a
     // function, whose header is the function ("I", "V / V"); and the seventh-chord grid

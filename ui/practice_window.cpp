@@ -780,9 +780,9 @@ void PracticeWindow::WatchSound()
         return;
     }
     if (!main_.ClipSounding(clip_)) {
-        // Never heard, and nothing plays: the output could not be had (the error box
-        // says why). A question that could not sound is not asked.
-        if (!heard_.isValid() && !main_.Sounding()) {
+        // Never heard: its output could not be had (the error box says why). A question
+        // that could not sound is not asked.
+        if (!heard_.isValid() && main_.ClipFailed(clip_)) {
             EndQuestion(StartText);
             return;
         }

@@ -506,6 +506,11 @@ private slots:
         TypeKey(QStringLiteral("Dó M"));
         PracticeWindow* window = OpenPractice();
         QVERIFY(window);
+        // From an output closed, as after a pause: the question waits for it to open.
+        const auto engine = form_->MediaPlayer1->Engine();
+        engine->Stop();
+        engine->CloseIdleOutput();
+        QTRY_VERIFY(!engine->OutputOpen() && !engine->OutputOpening());
         QElapsedTimer asked;
         asked.start();
         QTest::mouseClick(window->NewQuestionButton, Qt::LeftButton);
