@@ -13,6 +13,10 @@
 #include <system_error>
 #include <unordered_map>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace midi {
 
 namespace {
@@ -459,7 +463,10 @@ struct FileCloser
 
 } // namespace
 
-CheckedMidiFile LoadMidiFile(const std::filesystem::path& path)
+namespace {
+
+// The bytes of a regular file of at most MaxMidiFileSize bytes.
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path)
 {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -472,16 +479,28 @@ CheckedMidiFile LoadMidiFile(const std::filesystem::path& path)
         throw MidiFileError(MidiFault::NotRegularFile, "não é um arquivo comum (é uma pasta)");
     if (status.type() != fs::file_type::regular)
         throw MidiFileError(MidiFault::NotRegularFile, "não é um arquivo comum");
-    const std::uintmax_t size = fs::file_size(path, error);
-    if (error)
-        CannotRead(error.value());
+
+    // Opened without waiting, and looked at again once open: a pipe put in the file's
+    // place since would otherwise hold the open, or the read, until someone writes to it.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        CannotRead(errno);
+    const std::unique_ptr<std::FILE, FileCloser> file(::fdopen(descriptor, "rb"));
+    if (!file) {
+        const int failed = errno;
+        ::close(descriptor);
+        CannotRead(failed);
+    }
+    struct stat opened
+    {
+    };
+    if (::fstat(descriptor, &opened) != 0)
+        CannotRead(errno);
+    if (!S_ISREG(opened.st_mode))
+        throw MidiFileError(MidiFault::NotRegularFile, "não é um arquivo comum");
+    const auto size = static_cast<std::uintmax_t>(opened.st_size);
     if (size > MaxMidiFileSize)
         TooLarge(size);
-
-    errno = 0;
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        CannotRead(errno);
 
     // The size seen above may be stale: read at most one byte past the limit, whatever
     // the file has become since.
@@ -504,8 +523,23 @@ CheckedMidiFile LoadMidiFile(const std::filesystem::path& path)
     if (filled > MaxMidiFileSize)
         TooLarge(filled);
     bytes.resize(filled);
+    return bytes;
+}
+
+} // namespace
+
+CheckedMidiFile LoadMidiFile(const std::filesystem::path& path)
+{
     CheckedMidiFile result;
-    result.summary = CheckMidi(bytes);
+    result.summary = CheckMidi(ReadFileBytes(path));
+    return result;
+}
+
+MidiFileBytes ReadMidiFile(const std::filesystem::path& path)
+{
+    MidiFileBytes result;
+    result.bytes = ReadFileBytes(path);
+    result.summary = CheckMidi(result.bytes);
     return result;
 }
 

@@ -125,4 +125,16 @@ struct CheckedMidiFile
 // are let go once checked. Throws MidiFileError.
 CheckedMidiFile LoadMidiFile(const std::filesystem::path& path);
 
+// A file that the strict reader accepted, with its bytes as they are on disk.
+struct MidiFileBytes
+{
+    std::vector<std::uint8_t> bytes;
+    MidiSummary summary;
+};
+
+// Reads and checks a file as LoadMidiFile does, and keeps its bytes: a file that is not
+// a regular one (a pipe is never opened to wait on it), larger than MaxMidiFileSize or
+// not a valid Standard MIDI File is refused with MidiFileError.
+MidiFileBytes ReadMidiFile(const std::filesystem::path& path);
+
 } // namespace midi

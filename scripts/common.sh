@@ -1,10 +1,11 @@
 # Shared by the set-up scripts: the Debian packages the project needs and
 # a way to install only those that are missing.
 
-# To build and run the program.
+# To build and run the program (the CUPS library's headers for asking the print
+# service its printers off the window's thread).
 BUILD_PACKAGES=(
     g++ cmake make pkg-config
-    qt6-base-dev libgtest-dev
+    qt6-base-dev libgtest-dev libcups2-dev
     libfluidsynth-dev fluid-soundfont-gm
     fonts-liberation2 qt6-translations-l10n
 )
@@ -13,8 +14,9 @@ BUILD_PACKAGES=(
 # service, its session manager and a D-Bus session bus of its own), a virtual X
 # server to start the installed program as a desktop would, the desktop entry and
 # AppStream validators, the Debian package tools, clang's libFuzzer for the MIDI
-# reader's fuzzer, clang-format for the sources' format, and the PDF tools that read
-# the handout back.
+# reader's fuzzer, clang-format for the sources' format, the PDF tools that read
+# the handout back, and the CUPS daemon and its clients for a print service started
+# privately with one printer.
 SOUND_SERVER_PACKAGES=(
     pulseaudio pulseaudio-utils
     pipewire pipewire-pulse wireplumber dbus-daemon
@@ -30,6 +32,7 @@ TEST_PACKAGES=(
     clang-14 libclang-rt-14-dev
     clang-format
     poppler-utils
+    cups-daemon cups-client
 )
 # To format the sources.
 FORMAT_PACKAGES=(clang-format)

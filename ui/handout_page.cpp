@@ -3,16 +3,17 @@
 #include "controls/application.h"
 #include "controls/text.h"
 #include "harmony/harmonic_field.h"
+#include "midi/midi_file.h"
 #include "recordings/recording_names.h"
 #include "ui/staff_painter.h"
 #include "ui/version.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QStringList>
 
 #include <algorithm>
 #include <stdexcept>
@@ -47,25 +48,36 @@ harmony::HarmonicView ViewOfFile(bool dominants)
     return dominants ? harmony::HarmonicView::SecondaryDominants : harmony::HarmonicView::Diatonic;
 }
 
-QString AttachmentsNote(const notation::Handout& handout)
+QString Quoted(const std::string& name)
 {
-    QString names;
-    for (bool dominants : {false, true}) {
-        if (dominants)
-            names += QStringLiteral(" e ");
-        names +=
-            QStringLiteral("“") +
-            ToQString(recordings::KeyRecordingFileName(handout.keyIndex, ViewOfFile(dominants))) +
-            QStringLiteral("”");
-    }
-    return QStringLiteral("As gravações de %1 vão anexadas a este PDF: %2.")
-        .arg(ToQString(handout.keyName), names);
+    return QStringLiteral("“") + ToQString(name) + QStringLiteral("”");
+}
+
+// The page, painted by paint on a PDF writer of page size and orientation.
+QByteArray PagePdf(const notation::Handout& handout, const QPageSize& size,
+                   QPageLayout::Orientation orientation, const QString& attachmentsLine)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageLayout(QPageLayout(size, orientation, QMarginsF(0, 0, 0, 0)));
+    writer.setResolution(PdfDotsPerInch);
+    writer.setTitle(ToQString(handout.title));
+    writer.setCreator(QStringLiteral("Tonivel %1").arg(ToQString(Version)));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw std::runtime_error("Não foi possível compor o PDF.");
+    PaintHandout(painter, QRectF(0, 0, writer.width(), writer.height()), PdfDotsPerInch / 25.4,
+                 handout, attachmentsLine);
+    painter.end();
+    return bytes;
 }
 
 } // namespace
 
 void PaintHandout(QPainter& painter, const QRectF& page, double dotsPerMm,
-                  const notation::Handout& handout)
+                  const notation::Handout& handout, const QString& attachmentsLine)
 {
     const double mm = dotsPerMm;
     const QRectF content = page.adjusted(Margin * mm, Margin * mm, -Margin * mm, -Margin * mm);
@@ -121,59 +133,84 @@ void PaintHandout(QPainter& painter, const QRectF& page, double dotsPerMm,
 
     painter.setFont(footer);
     painter.setPen(colors.ink);
-    const QRectF foot(content.left(), content.bottom() - 2 * footerHeight, content.width(),
-                      2 * footerHeight);
-    painter.drawText(foot, Qt::AlignLeft | Qt::AlignTop, AttachmentsNote(handout));
+    // The line on the recordings may take two lines, above the credit's.
+    const QRectF foot(content.left(), content.bottom() - 3 * footerHeight, content.width(),
+                      3 * footerHeight);
+    if (!attachmentsLine.isEmpty())
+        painter.drawText(foot.adjusted(0, 0, 0, -footerHeight),
+                         Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, attachmentsLine);
     painter.drawText(foot, Qt::AlignLeft | Qt::AlignBottom,
                      QStringLiteral("Tonivel %1 - software didático e livre de harmonia tonal")
                          .arg(ToQString(Version)));
     painter.restore();
 }
 
-std::vector<pdf::EmbeddedFile> KeyRecordingAttachments(const notation::Handout& handout)
+KeyRecordings KeyRecordingAttachments(const notation::Handout& handout)
 {
-    std::vector<pdf::EmbeddedFile> files;
+    KeyRecordings recordings;
     for (bool dominants : {false, true}) {
         const std::string name =
             recordings::KeyRecordingFileName(handout.keyIndex, ViewOfFile(dominants));
-        QFile file(ToQString(name));
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("Não foi possível ler a gravação “" + name +
-                                     "” para anexá-la ao PDF: " + file.errorString().toStdString() +
-                                     ".");
-        const QByteArray bytes = file.readAll();
-        files.push_back({name,
-                         "Gravação de " + handout.keyName +
-                             (dominants ? ": dominantes secundárias" : ": campo harmônico"),
-                         "audio/midi",
-                         {bytes.begin(), bytes.end()}});
+        midi::MidiFileBytes file;
+        try {
+            file = midi::ReadMidiFile(name);
+        } catch (const midi::MidiFileError& error) {
+            recordings.leftOut.push_back({name, error.what()});
+            continue;
+        }
+        recordings.attached.push_back(
+            {name,
+             "Gravação de " + handout.keyName +
+                 (dominants ? ": dominantes secundárias" : ": campo harmônico"),
+             "audio/midi", std::move(file.bytes)});
     }
-    return files;
+    return recordings;
 }
 
-QByteArray HandoutPdf(const notation::Handout& handout,
-                      const std::vector<pdf::EmbeddedFile>& attachments)
+QString AttachmentsLine(const notation::Handout& handout, const KeyRecordings& recordings)
 {
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setResolution(PdfDotsPerInch);
-        writer.setTitle(ToQString(handout.title));
-        writer.setCreator(QStringLiteral("Tonivel %1").arg(ToQString(Version)));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw std::runtime_error("Não foi possível compor o PDF.");
-        PaintHandout(painter, QRectF(0, 0, writer.width(), writer.height()), PdfDotsPerInch / 25.4,
-                     handout);
-        painter.end();
+    const QString key = ToQString(handout.keyName);
+    QStringList attached;
+    for (const pdf::EmbeddedFile& file : recordings.attached)
+        attached << Quoted(file.name);
+    QStringList left;
+    for (const KeyRecordings::LeftOut& file : recordings.leftOut)
+        left << Quoted(file.name) + QStringLiteral(": ") + ToQString(file.reason);
+    if (left.isEmpty())
+        return QStringLiteral("As gravações de %1 vão anexadas a este PDF: %2.")
+            .arg(key, attached.join(QStringLiteral(" e ")));
+    if (attached.isEmpty())
+        return QStringLiteral("As gravações de %1 não vão anexadas a este PDF. %2.")
+            .arg(key, left.join(QStringLiteral("; ")));
+    return QStringLiteral("A gravação %1 vai anexada a este PDF; a gravação %2 não vai: %3.")
+        .arg(attached.join(QStringLiteral(" e ")), Quoted(recordings.leftOut.front().name),
+             ToQString(recordings.leftOut.front().reason));
+}
+
+QByteArray HandoutPdf(const notation::Handout& handout, const KeyRecordings& recordings)
+{
+    const QByteArray bytes = PagePdf(handout, QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     AttachmentsLine(handout, recordings));
+    if (recordings.attached.empty())
+        return bytes;
+    std::string attached;
+    try {
+        attached = pdf::AttachFiles(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+            recordings.attached);
+    } catch (const pdf::PdfError& error) {
+        // The reason is the PDF syntax's, in English: only a detail for a bug report.
+        throw std::runtime_error(
+            "Não foi possível anexar as gravações ao PDF: o documento composto não tem a "
+            "forma que os anexos pedem. (Detalhe: " +
+            std::string(error.what()) + ".)");
     }
-    const std::string attached = pdf::AttachFiles(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), attachments);
     return QByteArray(attached.data(), static_cast<qsizetype>(attached.size()));
+}
+
+QByteArray PrintedHandoutPdf(const notation::Handout& handout, const QPageLayout& layout)
+{
+    return PagePdf(handout, layout.pageSize(), layout.orientation(), QString());
 }
 
 } // namespace ui

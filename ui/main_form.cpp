@@ -20,6 +20,8 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include <exception>
+
 namespace {
 
 // Publishes the window's view when a handler ends, also when an error ends it.
@@ -416,7 +418,16 @@ void TForm1::OpenKeyRecording()
 void TForm1::ChooseKeyAt(int listPosition)
 {
     ComboBox1->SetItemIndex(listPosition);
-    Application->Dispatch([this] { ComboBox1Change(); });
+    Application->Dispatch([this] {
+        try {
+            ComboBox1Change();
+        } catch (const std::exception&) {
+            // The practice needs no recording: the first time a key is drawn says that its
+            // recording cannot be opened, and later draws do not say it again.
+            if (recordingFaultsTold_.insert(harmony::KeyIndex).second)
+                throw;
+        }
+    });
 }
 
 unsigned TForm1::PlayClip(std::vector<std::uint8_t> midiFileBytes)

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 // The main window: the key list, the chord grid with its two views, the
@@ -124,6 +125,8 @@ private:
     QString answerFunction_;
     std::vector<bool> answerMarks_;
     std::int32_t answerKey_ = harmony::NoKey;
+    // The keys the practice chose whose recording could not be opened, told once each.
+    std::set<std::int32_t> recordingFaultsTold_;
     ui::PublishedView shown_;
     // The context of the connections from the controls: it goes with this window's own
     // part, before Qt deletes the controls, so that nothing they report while they go

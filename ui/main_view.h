@@ -81,7 +81,8 @@ class MainWindowRequests
 {
 public:
     // Chooses the key at a position of the key list as the student would, the list's
-    // own handler included (its error goes to the error box).
+    // own handler included (its error goes to the error box, once for each key: the
+    // practice needs no recording, so a missing one is not told at every draw).
     virtual void ChooseKeyAt(int listPosition) = 0;
     // Plays a Standard MIDI File made in memory through the main window's player, as
     // "Ouvir" does; returns its number for StopClip.

@@ -2,6 +2,8 @@
 
 #include "controls/application.h"
 #include "controls/text.h"
+#include "files/file_save.h"
+#include "printing/printer_lookup.h"
 #include "ui/handout_page.h"
 #include "ui/main_view.h"
 #include "ui/staff_view.h"
@@ -12,14 +14,18 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -56,11 +62,15 @@ StaffWindow::StaffWindow(const ui::PublishedView& shown)
                        "gravações anexadas (Alt+E)"));
     PrintButton = new QPushButton(QStringLiteral("&Imprimir…"), this);
     PrintButton->setToolTip(QStringLiteral("Imprimir a mesma página (Alt+I)"));
+    PrintStatus = new QLabel(this);
     auto* close = new QPushButton(QStringLiteral("&Fechar"), this);
+    printWait_ = new QTimer(this);
+    printWait_->setInterval(50);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ExportButton);
     buttons->addWidget(PrintButton);
+    buttons->addWidget(PrintStatus);
     buttons->addStretch();
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
@@ -71,6 +81,8 @@ StaffWindow::StaffWindow(const ui::PublishedView& shown)
             [this] { Application->Dispatch([this] { ExportPdf(); }); });
     connect(PrintButton, &QPushButton::clicked, this,
             [this] { Application->Dispatch([this] { Print(); }); });
+    connect(printWait_, &QTimer::timeout, this,
+            [this] { Application->Dispatch([this] { CheckPrintService(); }); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(&shown_, &ui::PublishedView::Changed, this,
             [this] { Application->Dispatch([this] { Refresh(); }); });
@@ -86,7 +98,7 @@ void StaffWindow::Refresh()
     setWindowTitle(view.KeyChosen() ? QStringLiteral("Partitura - ") + ToQString(view.keyName)
                                     : QStringLiteral("Partitura"));
     ExportButton->setEnabled(view.KeyChosen());
-    PrintButton->setEnabled(view.KeyChosen());
+    PrintButton->setEnabled(view.KeyChosen() && !lookup_);
 }
 
 notation::StaffInput StaffWindow::StaffShown(const ui::MainView& view)
@@ -138,25 +150,80 @@ void StaffWindow::ExportPdf()
     dialog.selectFile(ToQString(notation::HandoutFileName(handout)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    WritePdf(dialog.selectedFiles().front());
+    const QString leftOut = WritePdf(dialog.selectedFiles().front());
+    if (!leftOut.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Exportar PDF"), leftOut,
+                        QMessageBox::Ok, this);
+        box.exec();
+    }
 }
 
-void StaffWindow::WritePdf(const QString& path)
+QString StaffWindow::WritePdf(const QString& path)
 {
     const notation::Handout handout = notation::KeyHandout(shown_.Value().keyIndex);
-    const QByteArray bytes = ui::HandoutPdf(handout, ui::KeyRecordingAttachments(handout));
-    // Written beside the target and renamed over it: a failure leaves no half file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("Não foi possível salvar o PDF em “" +
-                                 QDir::toNativeSeparators(path).toStdString() +
-                                 "”: " + file.errorString().toStdString() + ".");
+    const ui::KeyRecordings recordings = ui::KeyRecordingAttachments(handout);
+    const QByteArray bytes = ui::HandoutPdf(handout, recordings);
+    const QString shown = QDir::toNativeSeparators(path);
+    files::SaveWhole(std::filesystem::path(shown.toStdString()),
+                     std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                     "o PDF");
+    if (recordings.leftOut.empty())
+        return QString();
+    QStringList reasons;
+    for (const ui::KeyRecordings::LeftOut& file : recordings.leftOut)
+        reasons << QStringLiteral("“%1”: %2").arg(ToQString(file.name), ToQString(file.reason));
+    return QStringLiteral("O PDF foi salvo em “%1” sem %2 (%3). A última linha da folha diz o "
+                          "mesmo.")
+        .arg(shown,
+             recordings.leftOut.size() == 1 ? QStringLiteral("uma das gravações")
+                                            : QStringLiteral("as gravações"),
+             reasons.join(QStringLiteral("; ")));
 }
 
 void StaffWindow::Print()
 {
-    if (!shown_.Value().KeyChosen())
+    if (!shown_.Value().KeyChosen() || lookup_)
         return;
+    lookup_ = printing::PrinterLookup::Start();
+    PrintButton->setEnabled(false);
+    PrintStatus->setText(QStringLiteral("Procurando impressoras…"));
+    printWait_->start();
+}
+
+void StaffWindow::CheckPrintService()
+{
+    if (!lookup_)
+        return;
+    const bool answered = lookup_->Answer().has_value();
+    if (!answered && printing::PrinterLookup::Clock::now() - lookup_->Started() < PrintServiceWait)
+        return;
+    printWait_->stop();
+    lookup_.reset();
+    PrintStatus->clear();
+    PrintButton->setEnabled(shown_.Value().KeyChosen());
+    // A window closed while the service was asked wants no dialog any more.
+    if (shown_.Value().KeyChosen() && isVisible())
+        OpenPrintDialog(answered);
+}
+
+void StaffWindow::OpenPrintDialog(bool serviceAnswered)
+{
+    // Without an answer, nothing on this thread may ask the service again: the dialog
+    // and the printer find no service at once, and offer printing to a file.
+    std::optional<printing::WithoutPrintService> without;
+    if (!serviceAnswered) {
+        without.emplace();
+        QMessageBox box(
+            QMessageBox::Warning, QStringLiteral("Imprimir"),
+            QStringLiteral("O serviço de impressão não respondeu em %1 segundos.")
+                .arg(std::chrono::duration_cast<std::chrono::seconds>(PrintServiceWait).count()),
+            QMessageBox::Ok, this);
+        box.setInformativeText(
+            QStringLiteral("A folha pode ser impressa para um arquivo PDF, que se imprime depois. "
+                           "As impressoras voltam a aparecer num próximo “Imprimir…”, quando o "
+                           "serviço responder."));
+        box.exec();
+    }
     const notation::Handout handout = notation::KeyHandout(shown_.Value().keyIndex);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
@@ -167,11 +234,22 @@ void StaffWindow::Print()
     dialog.setWindowTitle(QStringLiteral("Imprimir"));
     if (dialog.exec() != QDialog::Accepted)
         return;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        // Written as the export writes, not by the printer into the file itself: a full
+        // disk or a device in the file's place then leaves the earlier file whole.
+        const QByteArray bytes = ui::PrintedHandoutPdf(handout, printer.pageLayout());
+        files::SaveWhole(
+            std::filesystem::path(QDir::toNativeSeparators(printer.outputFileName()).toStdString()),
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), "o PDF");
+        return;
+    }
     QPainter painter;
     if (!painter.begin(&printer))
         throw std::runtime_error("Não foi possível imprimir: a impressora não aceitou a página.");
     ui::PaintHandout(painter, printer.paperRect(QPrinter::DevicePixel), printer.resolution() / 25.4,
                      handout);
+    if (!painter.end())
+        throw std::runtime_error("Não foi possível imprimir: a página não chegou à impressora.");
 }
 
 void StaffWindow::keyPressEvent(QKeyEvent* event)

@@ -2,13 +2,22 @@
 
 #include "notation/handout.h"
 
+#include <QString>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
+class QLabel;
 class QPushButton;
+class QTimer;
 class TStaffView;
+
+namespace printing {
+class PrinterLookup;
+}
 
 namespace ui {
 class PublishedView;
@@ -27,6 +36,12 @@ public:
     TStaffView* Staff;
     QPushButton* ExportButton;
     QPushButton* PrintButton;
+    // Beside the buttons: "Procurando impressoras…" while the print service is asked.
+    QLabel* PrintStatus;
+
+    // How long "Imprimir…" waits for the print service's list of printers before it
+    // opens the print dialog without them, able to print to a PDF file.
+    static constexpr std::chrono::milliseconds PrintServiceWait{3000};
 
     // Draws what the main window shows: the eight chords of the chord grid in the view
     // showing (the current cell's chord and the one sounding highlighted), and after a
@@ -37,10 +52,15 @@ public:
     // Asks for a file name, proposing "Campo harmônico - <key>.pdf" in the documents
     // folder, and writes the handout there.
     void ExportPdf();
-    // Writes the handout of the current key, with its recordings attached, to path.
-    // Throws std::runtime_error with a Portuguese message when it cannot.
-    void WritePdf(const QString& path);
-    // Prints the handout through the system's print dialog.
+    // Writes the handout of the current key, with the recordings that pass the player's
+    // checks attached, to path, replacing a file there only once the new one is whole.
+    // Returns what to tell of the recordings left out (empty when none is). Throws
+    // std::runtime_error with a Portuguese message when it cannot write.
+    QString WritePdf(const QString& path);
+    // Prints the handout through the system's print dialog. The printers are asked for
+    // off this thread: the dialog opens once the print service answers, or after
+    // PrintServiceWait without it, saying so, able to print to a file alone. A file is
+    // written whole, as the export writes.
     void Print();
 
 protected:
@@ -49,8 +69,13 @@ protected:
 
 private:
     notation::StaffInput StaffShown(const ui::MainView& view);
+    // Opens the print dialog once the lookup has answered or its time is up.
+    void CheckPrintService();
+    void OpenPrintDialog(bool serviceAnswered);
 
     const ui::PublishedView& shown_;
+    std::shared_ptr<printing::PrinterLookup> lookup_;
+    QTimer* printWait_;
     // The seventh chord drawn last, and whether the tone its form change changed is marked.
     struct SeventhShown
     {

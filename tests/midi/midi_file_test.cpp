@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace midi;
@@ -339,11 +340,23 @@ TEST_F(LoadMidiFileTest, RefusesWhatIsNotAReadableMidiFile)
     ExpectFault(dir / "do maior.MID", MidiFault::NotRegularFile,
                 "não é um arquivo comum (é uma pasta)");
 
+    // A pipe is refused without being opened: opening it would wait for a writer.
+    ASSERT_EQ(::mkfifo((dir / "re dom.MID").c_str(), 0600), 0);
+    ExpectFault(dir / "re dom.MID", MidiFault::NotRegularFile, "não é um arquivo comum");
+
     ExpectFault(Write("empty.MID", {}), MidiFault::NotMidi, "o arquivo está vazio");
     ExpectFault(Write("header.MID", Header()), MidiFault::Damaged,
                 "arquivo danificado: falta a trilha 1 de 1 (byte 14)");
     ExpectFault(Write("text.MID", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}), MidiFault::NotMidi,
                 "não é um arquivo MIDI (falta o cabeçalho MThd)");
+}
+
+TEST_F(LoadMidiFileTest, ReadMidiFileKeepsTheBytesItChecked)
+{
+    const MidiFileBytes file = ReadMidiFile(Write("do maior.MID", GoodFile));
+    EXPECT_EQ(file.bytes, GoodFile);
+    EXPECT_EQ(file.summary.notes.size(), 1u);
+    EXPECT_THROW(ReadMidiFile(Write("text.MID", Bytes{'h', 'i'})), MidiFileError);
 }
 
 TEST_F(LoadMidiFileTest, RefusesAnOversizedFileBeforeReadingIt)

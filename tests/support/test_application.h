@@ -39,6 +39,8 @@ public:
     // The boxes shown since the answerer started or was last told to forget them.
     const std::vector<ShownBox>& Boxes() const { return boxes_; }
     void Forget() { boxes_.clear(); }
+    // Whether a question ("Sim" or "Não") is answered "Sim"; else it is dismissed.
+    void AnswerYes(bool yes) { yes_ = yes; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -65,13 +67,16 @@ private:
             return;
         }
         boxes_.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
-        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+        if (QAbstractButton* yes = box->button(QMessageBox::Yes); yes && yes_)
+            QTest::mouseClick(yes, Qt::LeftButton);
+        else if (QAbstractButton* ok = box->button(QMessageBox::Ok))
             QTest::mouseClick(ok, Qt::LeftButton);
         else
             box->reject();
     }
 
     std::vector<ShownBox> boxes_;
+    bool yes_ = false;
 };
 
 } // namespace testsupport

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <map>
@@ -630,6 +631,30 @@ private slots:
             QCOMPARE(form_->MediaPlayer1->FileName, RecordingName(key, false));
         }
         QVERIFY(keys.size() > 1);
+    }
+
+    // With no recordings at all, each key drawn tells once that its recording cannot be
+    // opened, however often it is drawn again; the practice goes on with its own sound.
+    void aMissingRecordingIsToldOnceForTheKeysDrawn()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QDir::setCurrent(folder.path()));
+        PracticeWindow* window = OpenPractice();
+        QVERIFY(window);
+        QTest::mouseClick(window->RandomKeyBox, Qt::LeftButton, {},
+                          QPoint(6, window->RandomKeyBox->height() / 2));
+        std::set<std::string> keys;
+        // More draws than keys: some key comes again.
+        for (int i = 0; i < 20; ++i) {
+            QTest::mouseClick(window->NewQuestionButton, Qt::LeftButton);
+            keys.insert(form_->ComboBox1->Text());
+            QCOMPARE(window->Session().Current()->keyIndex, Key(form_->ComboBox1->Text()).keyIndex);
+            QTRY_COMPARE(errors_->Boxes().size(), keys.size());
+        }
+        for (const ShownBox& box : errors_->Boxes())
+            QVERIFY2(box.text.startsWith(QStringLiteral("Não foi possível abrir a gravação")),
+                     qPrintable(box.text));
+        errors_->Forget();
     }
 
     // Each level keeps its statistics; "Copiar" and Ctrl+C give them as text.

@@ -1,15 +1,25 @@
 // The staff window through real events: it opens from the main window, follows a key
 // choice, a flip, a click on the seventh-chord grid and the chord a recording sounds,
-// draws its highlights, and writes the handout (read back with Debian's PDF tools).
+// draws its highlights, and writes the handout (read back with Debian's PDF tools);
+// prints without waiting on a print service that never answers, writes a printed file
+// whole, and exports with odd files in place of the key's recordings.
 
+#include "support/hung_print_service.h"
 #include "support/main_form_driver.h"
+#include "support/private_print_service.h"
 
 #include "notation/smufl.h"
+#include "printing/printer_lookup.h"
 #include "ui/staff_painter.h"
 #include "ui/staff_view.h"
 #include "ui/staff_window.h"
 
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
@@ -23,6 +33,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace testsupport;
 
@@ -53,6 +67,29 @@ template <class D> void AnswerDialog(std::function<void(D*)> answer)
             }
     });
     timer->start();
+}
+
+// Every item of every list in a dialog: the print dialog's printers among them.
+QStringList ListItems(QWidget* dialog)
+{
+    QStringList items;
+    for (const QComboBox* list : dialog->findChildren<QComboBox*>())
+        for (int i = 0; i < list->count(); ++i)
+            items << list->itemText(i);
+    return items;
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The text of a PDF's pages with its line breaks as spaces.
+QString PageText(const QString& path)
+{
+    QString text = Run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    return text.simplified();
 }
 
 std::vector<std::string> Names(const notation::StaffInput& input)
@@ -101,6 +138,19 @@ private:
         TypeKey(text);
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
+    }
+
+    // Exports the handout to path through the save dialog, as a user names the file.
+    void ExportTo(StaffWindow* window, const QString& path)
+    {
+        bool accepted = false;
+        AnswerDialog<QFileDialog>([&](QFileDialog* dialog) {
+            dialog->selectFile(path);
+            accepted = true;
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QTest::mouseClick(window->ExportButton, Qt::LeftButton);
+        QTRY_VERIFY(accepted);
     }
 
     const notation::StaffInput& Shown() const
@@ -345,6 +395,10 @@ private slots:
                 for (const std::string& part : SeventhChord(re, item, altered))
                     QVERIFY2(text.contains(QString::fromStdString(part)), part.c_str());
 
+        QVERIFY2(text.simplified().contains(QStringLiteral(
+                     "As gravações de Ré Maior vão anexadas a este PDF: “re maior.MID” e “re "
+                     "dom.MID”.")),
+                 qPrintable(text));
         QCOMPARE(Run(QStringLiteral("pdfdetach"), {QStringLiteral("-list"), path}),
                  QStringLiteral("2 embedded files\n1: re dom.MID\n2: re maior.MID\n"));
         QVERIFY(Run(QStringLiteral("pdfdetach"),
@@ -356,6 +410,116 @@ private slots:
             QVERIFY(attached.open(QIODevice::ReadOnly) && recording.open(QIODevice::ReadOnly));
             QCOMPARE(attached.readAll(), recording.readAll());
         }
+    }
+
+    // In place of a recording: a pipe (which no one ever writes to), a file of 300 MB
+    // and 5 KB that are not MIDI. Each is left out, saying why, and the rest is
+    // exported; with both recordings missing, the handout goes without attachments.
+    void exportsWithOddFilesInPlaceOfTheRecordings()
+    {
+        StaffWindow* window = OpenStaff();
+        ChooseKey(QStringLiteral("Ré"));
+        QTemporaryDir folder;
+        QVERIFY(QFile::copy(QStringLiteral("re maior.MID"), folder.filePath("re maior.MID")));
+        QVERIFY(QDir::setCurrent(folder.path()));
+        const QString odd = folder.filePath(QStringLiteral("re dom.MID"));
+        struct Case
+        {
+            const char* name;
+            std::function<bool()> make;
+            QString reason;
+        };
+        const std::vector<Case> cases{
+            {"a pipe", [&] { return ::mkfifo(QFile::encodeName(odd).constData(), 0600) == 0; },
+             QStringLiteral("não é um arquivo comum")},
+            {"300 MB",
+             [&] {
+                 QFile file(odd);
+                 return file.open(QIODevice::WriteOnly) && file.resize(300 * 1024 * 1024);
+             },
+             QStringLiteral("o arquivo é grande demais (300,0 MB; o limite é 1 MB)")},
+            {"not MIDI",
+             [&] {
+                 QFile file(odd);
+                 QByteArray bytes;
+                 for (int i = 0; i < 5 * 1024; ++i)
+                     bytes += static_cast<char>((i * 37 + 11) % 251);
+                 return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+             },
+             QStringLiteral("não é um arquivo MIDI (falta o cabeçalho MThd)")},
+        };
+        std::size_t boxes = 0;
+        for (const Case& oddCase : cases) {
+            QFile::remove(odd);
+            QVERIFY2(oddCase.make(), oddCase.name);
+            const QString path = folder.filePath(QStringLiteral("folha.pdf"));
+            QFile::remove(path);
+            ExportTo(window, path);
+            ++boxes;
+            QTRY_COMPARE(errors_->Boxes().size(), boxes);
+            const ShownBox& box = errors_->Boxes().back();
+            QCOMPARE(box.icon, QMessageBox::Warning);
+            QCOMPARE(box.text, QStringLiteral("O PDF foi salvo em “%1” sem uma das gravações "
+                                              "(“re dom.MID”: %2). A última linha da folha diz o "
+                                              "mesmo.")
+                                   .arg(path, oddCase.reason));
+            QCOMPARE(Run(QStringLiteral("pdfdetach"), {QStringLiteral("-list"), path}),
+                     QStringLiteral("1 embedded files\n1: re maior.MID\n"));
+            const QString text = PageText(path);
+            QVERIFY2(text.contains(QStringLiteral("A gravação “re maior.MID” vai anexada a este "
+                                                  "PDF; a gravação “re dom.MID” não vai: %1.")
+                                       .arg(oddCase.reason)),
+                     qPrintable(text));
+        }
+
+        QFile::remove(odd);
+        QFile::remove(folder.filePath("re maior.MID"));
+        const QString path = folder.filePath(QStringLiteral("sem gravações.pdf"));
+        ExportTo(window, path);
+        ++boxes;
+        QTRY_COMPARE(errors_->Boxes().size(), boxes);
+        QCOMPARE(errors_->Boxes().back().text,
+                 QStringLiteral("O PDF foi salvo em “%1” sem as gravações (“re maior.MID”: o "
+                                "arquivo não existe; “re dom.MID”: o arquivo não existe). A "
+                                "última linha da folha diz o mesmo.")
+                     .arg(path));
+        QCOMPARE(Run(QStringLiteral("pdfdetach"), {QStringLiteral("-list"), path}),
+                 QStringLiteral("0 embedded files\n"));
+        const QString text = PageText(path);
+        QVERIFY2(text.contains(QStringLiteral("As gravações de Ré Maior não vão anexadas a este "
+                                              "PDF. “re maior.MID”: o arquivo não existe; “re "
+                                              "dom.MID”: o arquivo não existe.")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Campo harmônico de Ré Maior - 2 Sustenidos")));
+        expectedErrors_ = boxes;
+    }
+
+    // A device node where the PDF should go is refused, after "Sim" to the overwrite
+    // question, and stays what it was.
+    void theExportRefusesADeviceNode()
+    {
+        StaffWindow* window = OpenStaff();
+        ChooseKey(QStringLiteral("Lá"));
+        QTemporaryDir folder;
+        const QString node = folder.filePath(QStringLiteral("NOME.pdf"));
+        if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0600, ::makedev(1, 7)) != 0)
+            QSKIP("no device node can be made here (not root)");
+        errors_->AnswerYes(true);
+        ExportTo(window, node);
+        QTRY_COMPARE(errors_->Boxes().size(), std::size_t(2));
+        errors_->AnswerYes(false);
+        expectedErrors_ = 2;
+        QCOMPARE(errors_->Boxes()[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(errors_->Boxes()[1].text,
+                 QStringLiteral("Não foi possível salvar o PDF em “%1”: já existe ali algo que "
+                                "não é um arquivo comum (é um dispositivo), e isso não é "
+                                "substituído.")
+                     .arg(node));
+        QVERIFY(std::filesystem::is_character_file(node.toStdString()));
+        QCOMPARE(
+            QDir(folder.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("NOME.pdf")});
     }
 
     void aFailedWriteShowsTheErrorBoxAndTheWindowGoesOn()
@@ -384,17 +548,269 @@ private slots:
         QCOMPARE(Names(Shown()), RowNames(Key("Dó # Maior - 7 Sustenidos"), true));
     }
 
+    // With the machine's own print service, or none: the system's dialog, able to print
+    // to a PDF file whatever the printers.
     void printOffersTheSystemDialog()
     {
         StaffWindow* window = OpenStaff();
         ChooseKey(QStringLiteral("Sol"));
         QString title;
+        QStringList offered;
         AnswerDialog<QPrintDialog>([&](QPrintDialog* dialog) {
             title = dialog->windowTitle();
+            offered = ListItems(dialog);
             dialog->reject();
         });
         QTest::mouseClick(window->PrintButton, Qt::LeftButton);
-        QCOMPARE(title, QStringLiteral("Imprimir"));
+        QTRY_COMPARE_WITH_TIMEOUT(title, QStringLiteral("Imprimir"), 20000);
+        QVERIFY2(offered.filter(QStringLiteral("PDF")).size() == 1, qPrintable(offered.join('|')));
+        QTRY_VERIFY(window->PrintButton->isEnabled());
+    }
+
+    // A service that takes the connection and never answers, over a local socket and
+    // over TCP: the window answers throughout, and within a bounded time the dialog opens
+    // able to print to a file, after a box that says the service did not answer.
+    void aPrintServiceThatNeverAnswersHoldsNothing()
+    {
+        StaffWindow* window = OpenStaff();
+        ChooseKey(QStringLiteral("Ré"));
+        const KeySpelling& re = Key("Ré Maior - 2 Sustenidos");
+        for (const auto kind : {HungPrintService::Kind::LocalSocket, HungPrintService::Kind::Tcp}) {
+            {
+                HungPrintService service(kind);
+                QVERIFY(!service.Address().empty());
+                qputenv("CUPS_SERVER", QByteArray::fromStdString(service.Address()));
+                QStringList offered;
+                bool opened = false;
+                AnswerDialog<QPrintDialog>([&](QPrintDialog* dialog) {
+                    offered = ListItems(dialog);
+                    opened = true;
+                    dialog->reject();
+                });
+                const std::size_t boxes = errors_->Boxes().size();
+                QElapsedTimer clock;
+                clock.start();
+                QTest::mouseClick(window->PrintButton, Qt::LeftButton);
+                QCOMPARE(window->PrintStatus->text(), QStringLiteral("Procurando impressoras…"));
+                QVERIFY(!window->PrintButton->isEnabled());
+                // The window answers while the service is asked: a click flips the field
+                // and the staff follows.
+                ClickCell(form_->StringGrid1, 2, 1);
+                QCOMPARE(Names(Shown()), RowNames(re, true));
+                ClickCell(form_->StringGrid1, 2, 1);
+                QCOMPARE(Names(Shown()), RowNames(re, false));
+
+                QTRY_VERIFY_WITH_TIMEOUT(opened, 30000);
+                qInfo("the dialog opened after %lld ms", static_cast<long long>(clock.elapsed()));
+                QVERIFY2(clock.elapsed() >= window->PrintServiceWait.count(),
+                         "the dialog did not wait for the service");
+                QVERIFY(service.Connections() > 0);
+                QCOMPARE(errors_->Boxes().size(), boxes + 1);
+                const ShownBox& box = errors_->Boxes().back();
+                QCOMPARE(box.text,
+                         QStringLiteral("O serviço de impressão não respondeu em 3 segundos."));
+                QCOMPARE(box.icon, QMessageBox::Warning);
+                QVERIFY2(offered.filter(QStringLiteral("PDF")).size() == 1,
+                         qPrintable(offered.join('|')));
+                QVERIFY(window->PrintStatus->text().isEmpty());
+                QVERIFY(window->PrintButton->isEnabled());
+                qunsetenv("CUPS_SERVER");
+            }
+            // Once the service is gone, the question left waiting on it ends.
+            QTRY_VERIFY_WITH_TIMEOUT(!printing::PrinterLookup::Pending(), 20000);
+        }
+        expectedErrors_ = 2;
+    }
+
+    // A print service that answers, Debian's own started privately with one printer:
+    // the dialog opens at once with that printer, and the page goes to it as a job.
+    void printsThroughAWorkingPrintService()
+    {
+        PrivatePrintService service;
+        if (!service.Ready())
+            QSKIP("Debian's cups could not be started here (package cups-daemon)");
+        qputenv("CUPS_SERVER", QFile::encodeName(service.Address()));
+        // This thread's choice of service taken again from the environment.
+        {
+            const printing::WithoutPrintService reset;
+        }
+        StaffWindow* window = OpenStaff();
+        ChooseKey(QStringLiteral("Si b"));
+        QStringList offered;
+        QString chosen;
+        bool accepted = false;
+        AnswerDialog<QPrintDialog>([&](QPrintDialog* dialog) {
+            offered = ListItems(dialog);
+            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+            QVERIFY(printers);
+            chosen = printers->currentText();
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QVERIFY(buttons && buttons->button(QDialogButtonBox::Ok));
+            accepted = true;
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(window->PrintButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(accepted, 20000);
+        qInfo("the dialog opened after %lld ms", static_cast<long long>(clock.elapsed()));
+        QVERIFY2(clock.elapsed() < window->PrintServiceWait.count(),
+                 "the dialog waited as for a service that does not answer");
+        QCOMPARE(chosen, QString::fromUtf8(PrivatePrintService::Printer));
+        QVERIFY2(offered.filter(QStringLiteral("PDF")).size() == 1, qPrintable(offered.join('|')));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            service.CompletedJobs().startsWith(QStringLiteral("Tonivel-Teste-1 ")), 20000);
+        qunsetenv("CUPS_SERVER");
+        {
+            const printing::WithoutPrintService reset;
+        }
+    }
+
+    // Run in a process of its own by the test below: closes the windows while the
+    // print service is being asked.
+    void closesWhileThePrintServiceHangs()
+    {
+        if (qEnvironmentVariableIsEmpty("TONIVEL_PRINT_CLOSE_CHILD"))
+            QSKIP("run by aCloseEndsTheProgramWhileThePrintServiceHangs");
+        StaffWindow* window = OpenStaff();
+        ChooseKey(QStringLiteral("Ré"));
+        QTest::mouseClick(window->PrintButton, Qt::LeftButton);
+        QTest::qWait(500);
+        QVERIFY(printing::PrinterLookup::Pending());
+        form_->close();
+        form_.reset();
+        std::printf("closed\n");
+        std::fflush(stdout);
+    }
+
+    void aCloseEndsTheProgramWhileThePrintServiceHangs()
+    {
+        HungPrintService service(HungPrintService::Kind::LocalSocket);
+        QVERIFY(!service.Address().empty());
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("CUPS_SERVER"),
+                           QString::fromStdString(service.Address()));
+        environment.insert(QStringLiteral("TONIVEL_PRINT_CLOSE_CHILD"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("closesWhileThePrintServiceHangs")});
+        QVERIFY(child.waitForStarted());
+        QByteArray output;
+        QDeadlineTimer closing(60000);
+        while (!output.contains("closed")) {
+            QVERIFY2(child.state() == QProcess::Running && !closing.hasExpired(),
+                     (output + child.readAllStandardError()).constData());
+            child.waitForReadyRead(1000);
+            output += child.readAllStandardOutput();
+        }
+        QElapsedTimer clock;
+        clock.start();
+        // Well within the time of one answer the service never gives, even on a busy
+        // machine under the sanitizers.
+        QVERIFY(child.waitForFinished(15000));
+        QVERIFY2(clock.elapsed() < 15000, "the program did not end after its windows closed");
+        qInfo("the program ended %lld ms after its windows closed",
+              static_cast<long long>(clock.elapsed()));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        output += child.readAllStandardOutput();
+        QVERIFY2(child.exitCode() == 0, (output + child.readAllStandardError()).constData());
+        QVERIFY(service.Connections() > 0);
+    }
+
+    // Printing to a file, with no print service answering: the file is written whole,
+    // or not at all, and an earlier file there stays as it was.
+    void printingToAFileWritesItWholeOrNotAtAll()
+    {
+        StaffWindow* window = OpenStaff();
+        ChooseKey(QStringLiteral("Mi"));
+        QTemporaryDir folder;
+        qputenv("CUPS_SERVER", QByteArray("/nonexistent/cups.sock"));
+        const auto printTo = [&](const QString& path) {
+            bool accepted = false;
+            AnswerDialog<QPrintDialog>([&](QPrintDialog* dialog) {
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+                QVERIFY(name);
+                name->setText(path);
+                // Its own button, which asks before overwriting.
+                auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                QVERIFY(buttons && buttons->button(QDialogButtonBox::Ok));
+                accepted = true;
+                QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            });
+            QTest::mouseClick(window->PrintButton, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(accepted, 20000);
+            QTRY_VERIFY(window->PrintButton->isEnabled());
+        };
+
+        const QString path = folder.filePath(QStringLiteral("impressa.pdf"));
+        printTo(path);
+        QTRY_VERIFY(QFile::exists(path));
+        const QString info = Run(QStringLiteral("pdfinfo"), {path});
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))),
+                 qPrintable(info));
+        const QString text = PageText(path);
+        QVERIFY2(text.contains(QStringLiteral("Campo harmônico de Mi Maior - 4 Sustenidos")),
+                 qPrintable(text));
+        // Paper has no attachments: the printed page says nothing of them.
+        QVERIFY2(!text.contains(QStringLiteral("anexad")), qPrintable(text));
+        QCOMPARE(errors_->Boxes().size(), std::size_t(0));
+
+        // Over an existing file, answering "Sim" to the overwrite question.
+        errors_->AnswerYes(true);
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write(QByteArray(21000, 'e')));
+        earlier.close();
+        printTo(path);
+        QTRY_VERIFY(Contents(path).startsWith("%PDF-"));
+        QCOMPARE(errors_->Boxes().size(), std::size_t(1));
+        QCOMPARE(errors_->Boxes().back().buttons, QMessageBox::Yes | QMessageBox::No);
+        QVERIFY(PageText(path).contains(QStringLiteral("Mi Maior")));
+
+        // A device node in the file's place is refused, and stays.
+        std::size_t expected = errors_->Boxes().size();
+        const QString node = folder.filePath(QStringLiteral("no.pdf"));
+        if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0600, ::makedev(1, 7)) == 0) {
+            printTo(node);
+            QTRY_COMPARE(errors_->Boxes().size(), expected + 2); // the question, the error
+            QVERIFY2(
+                errors_->Boxes().back().text.contains(QStringLiteral("não é um arquivo comum")),
+                qPrintable(errors_->Boxes().back().text));
+            QVERIFY(std::filesystem::is_character_file(node.toStdString()));
+            expected = errors_->Boxes().size();
+        } else {
+            qInfo("no device node can be made here (not root): skipped");
+        }
+
+        // A full disk: the earlier file whole, a box naming the cause.
+        const QString disk = folder.filePath(QStringLiteral("disco"));
+        QVERIFY(QDir().mkdir(disk));
+        if (::mount("tonivel-test", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=32k") ==
+            0) {
+            const QString full = disk + QStringLiteral("/impressa.pdf");
+            QFile old(full);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write(QByteArray(21000, 'e')));
+            old.close();
+            struct Unmount
+            {
+                QByteArray path;
+                ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+            } unmounted{QFile::encodeName(disk)};
+            printTo(full);
+            QTRY_COMPARE(errors_->Boxes().size(), expected + 2);
+            const QString message = errors_->Boxes().back().text;
+            QVERIFY2(message.contains(QStringLiteral("disco cheio")), qPrintable(message));
+            QVERIFY(message.startsWith(QStringLiteral("Não foi possível salvar o PDF em")));
+            QVERIFY(Contents(full) == QByteArray(21000, 'e'));
+            QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{QStringLiteral("impressa.pdf")});
+            expected = errors_->Boxes().size();
+        } else {
+            qInfo("no small disk can be mounted here (not root): skipped");
+        }
+        qunsetenv("CUPS_SERVER");
+        errors_->AnswerYes(false);
+        expectedErrors_ = expected;
     }
 
     // Every glyph the staff uses is in the font, with the box its metadata gives.
