@@ -85,8 +85,10 @@ std::string JoinedTones(const ChordTones& chord);
 // "Ré Menor: Ré – Fá – Lá".
 std::string ChordDescription(const ChordTones& chord);
 
-// Said after a chord's description while it sounds.
+// Said after a chord's description while it sounds, or while it is marked as the
+// practice's answer.
 inline constexpr std::string_view SoundingSuffix = " (tocando)";
+inline constexpr std::string_view AnswerSuffix = " (resposta)";
 
 // "ii7: Ré – Fá – Lá – Dó. Um clique eleva a terça Fá para Fá # e forma V7 / V."
 std::string SeventhChordDescription(const SeventhChordShown& shown);

@@ -41,7 +41,8 @@ struct ChordInput
     bool showTones = false;    // a line under the name for each tone, the highest first
     int changedTone = -1;      // the tone (index in positions) to mark as the one that changed
     bool current = false;      // the chord the user is on
-    bool sounding = false;     // the chord a recording is sounding
+    bool sounding = false;     // the chord a recording is sounding, or the practice's answer
+    bool answer = false;       // marked as the practice's answer, not as sounding
     bool sectionStart = false; // a double bar line before it
     int fieldColumn = -1;      // the chord grid column of a chord of the field, or -1
 };

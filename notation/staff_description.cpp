@@ -89,7 +89,7 @@ std::string StaffChordDescription(const ChordInput& chord, const PlacedChord& pl
     if (placed.current)
         text += " (selecionado)";
     if (placed.sounding)
-        text += harmony::SoundingSuffix;
+        text += chord.answer ? harmony::AnswerSuffix : harmony::SoundingSuffix;
     return text;
 }
 

@@ -280,6 +280,12 @@ void TMediaPlayer::StopClip(unsigned clip)
     engine_->Stop();
 }
 
+bool TMediaPlayer::ClipSounding(unsigned clip) const
+{
+    return clip != 0 && clip == lastClip_ && engine_ && engine_->Playing() &&
+           engine_->PlaybackTick() >= 0;
+}
+
 void TMediaPlayer::SetState(State state)
 {
     state_ = state;
@@ -303,6 +309,7 @@ void TMediaPlayer::ReportOutputFailure(const audio::OutputFailure& outputFailure
         message = RecordingErrorMessage(Step::Play, FileName, failure);
     } else if (soundWatched_) {
         message = EngineErrorMessage(Step::Play, "o trecho musical", failure);
+        failedClip_ = lastClip_;
     } else if (outputCheck_) {
         message = RecordingErrorMessage(Step::Open, FileName, failure);
     }

@@ -81,6 +81,12 @@ public:
     // Silences the clip PlayClip numbered `clip` if it is what this player sounded last:
     // a later clip, or a recording played, opened or closed since, is left alone.
     void StopClip(unsigned clip);
+    // True while the clip PlayClip numbered `clip` is heard: its first sound has been
+    // rendered for the output, it has not ended, and nothing has been played since.
+    bool ClipSounding(unsigned clip) const;
+    // True once the audio output that the clip PlayClip numbered `clip` waited for could
+    // not be had (the error box says so): the clip was never heard.
+    bool ClipFailed(unsigned clip) const { return clip != 0 && clip == failedClip_; }
 
     State Mode() const { return state_; }
     QToolButton* PlayButton() const { return playButton_; }
@@ -119,6 +125,8 @@ private:
     // played, opened or closed since (or none was played).
     unsigned lastClip_ = 0;
     unsigned clipsPlayed_ = 0;
+    // The clip whose output could not be had, or 0.
+    unsigned failedClip_ = 0;
     // The first Open's check of the audio output has not come to an end yet.
     bool outputCheck_ = false;
 

@@ -65,6 +65,12 @@ std::optional<Grade> Session::AnswerWith(int given)
     return grade_;
 }
 
+void Session::Drop()
+{
+    if (Waiting())
+        current_.reset();
+}
+
 const Statistics& Session::Stats(int level) const
 {
     LevelAt(level);

@@ -63,6 +63,9 @@ public:
     // Grades the first answer (a position in the level) to the waiting question and
     // counts it; nothing when no question waits or for a position outside the level.
     std::optional<Grade> AnswerWith(int given);
+    // Ends the waiting question without a grade, as if it had never been asked: nothing is
+    // counted, and Current() is empty until the next Ask. Nothing for an answered one.
+    void Drop();
     // The grade of the current question, once answered.
     const std::optional<Grade>& LastGrade() const { return grade_; }
 

@@ -24,6 +24,10 @@ SOUND_SERVER_PACKAGES=(
 TEST_PACKAGES=(
     "${SOUND_SERVER_PACKAGES[@]}"
     xvfb xauth xdotool
+    # A session bus with the accessibility bus, for what a screen reader is told.
+    dbus-daemon dbus-bin at-spi2-core
+    # A window manager and a look at its root window, for where the windows open.
+    openbox x11-utils
     desktop-file-utils appstream dpkg-dev file
     clang-14 libclang-rt-14-dev
     clang-format

@@ -9,12 +9,15 @@
 #include "recordings/key_recording.h"
 #include "recordings/recording_names.h"
 #include "ui/version.h"
+#include "ui/window_places.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
 
 #include <exception>
 
@@ -41,6 +44,7 @@ TForm1::TForm1(player::TMediaPlayer::EngineSource engineSource)
 {
     SetCaption("Tonivel - Versão " + std::string(ui::Version));
     SetBounds(188, 107, 981, 277);
+    ui::KeepOnScreen(*this);
     MakeControls(std::move(engineSource));
     MakeToolButtons();
     SetTabOrder();
@@ -157,8 +161,10 @@ void TForm1::ConnectHandlers()
         MarkSoundingChord();
         ShowSeventhChordHint(); // the key may have changed under the seventh chord
     });
-    connect(StringGrid2, &TStringGrid::CellTextChanged, context,
-            [this] { ShowSeventhChordHint(); });
+    connect(StringGrid2, &TStringGrid::CellTextChanged, context, [this] {
+        MarkSoundingChord(); // the answer's mark follows the seventh chord shown
+        ShowSeventhChordHint();
+    });
     connect(StringGrid1, &TStringGrid::CellMenuAsked, context,
             [this](int col, int row, std::vector<TGridMenuItem>& items) {
                 Application->Dispatch([&] { items = StringGrid1CellMenu(col, row); });
@@ -264,11 +270,48 @@ void TForm1::MediaPlayer1Marker(const QString& marker)
     MarkSoundingChord();
 }
 
-void TForm1::ShowAnswerChord(const QString& chordName)
+void TForm1::ShowAnswerChord(const QString& chordName, const QString& function)
 {
     answerChord_ = chordName;
+    answerFunction_ = function;
     answerKey_ = harmony::KeyIndex;
     MarkSoundingChord();
+}
+
+void TForm1::SwitchChordView()
+{
+    StringGrid1Click();
+}
+
+bool TForm1::ClipSounding(unsigned clip) const
+{
+    return MediaPlayer1->ClipSounding(clip);
+}
+
+bool TForm1::ClipFailed(unsigned clip) const
+{
+    return MediaPlayer1->ClipFailed(clip);
+}
+
+// Kept inside the screen once the window manager's frame is known, as well as before:
+// the frame comes with a move or by the first activation. A move the user makes later
+// is the user's.
+void TForm1::showEvent(QShowEvent* event)
+{
+    TForm::showEvent(event);
+    if (!event->spontaneous() && !framedOnScreen_)
+        QTimer::singleShot(0, this, [this] { ui::KeepOnScreen(*this); });
+}
+
+bool TForm1::event(QEvent* event)
+{
+    const bool handled = TForm::event(event);
+    if (!framedOnScreen_ && isVisible() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate)) {
+        ui::KeepOnScreen(*this);
+        framedOnScreen_ = event->type() == QEvent::WindowActivate;
+    }
+    return handled;
 }
 
 // Closing ends the sound at once, and with it the marks; the tool windows close first.
@@ -278,26 +321,44 @@ void TForm1::closeEvent(QCloseEvent* event)
     Application->Dispatch([this] {
         MediaPlayer1->Close();
         answerChord_.clear();
+        answerFunction_.clear();
         MediaPlayer1Marker(QString());
     });
     TForm::closeEvent(event);
 }
 
-// Every cell whose text is the chord sounding, or the practice's answer in its key, is
-// marked: both I columns for the tonic.
+// Every cell whose text is the chord sounding is marked: both I columns for the tonic.
+// So is the practice's answer in its key, where the header names its function (both I
+// columns of the diatonic view, only the upper I of the other, whose first column is
+// V / IV), and in the seventh-chord grid when it shows that very chord.
 void TForm1::MarkSoundingChord()
 {
-    if (harmony::KeyIndex != answerKey_)
+    if (harmony::KeyIndex != answerKey_) {
         answerChord_.clear();
+        answerFunction_.clear();
+    }
     bool changed = false;
+    answerMarks_.assign(static_cast<std::size_t>(StringGrid1->ColCount()), false);
     for (int col = 0; col < StringGrid1->ColCount(); ++col) {
         const QString text = StringGrid1->item(harmony::ChordRow, col)->text();
-        const bool marked = (!soundingChord_.isEmpty() && text == soundingChord_) ||
-                            (!answerChord_.isEmpty() && text == answerChord_);
+        const bool answer = !answerChord_.isEmpty() && text == answerChord_ &&
+                            (answerFunction_.isEmpty() ||
+                             StringGrid1->item(harmony::HeaderRow, col)->text() == answerFunction_);
+        const bool sounding = !soundingChord_.isEmpty() && text == soundingChord_;
+        answerMarks_[static_cast<std::size_t>(col)] = answer && !sounding;
+        const bool marked = sounding || answer;
         changed = changed || StringGrid1->CellMarked(col, harmony::ChordRow) != marked;
         StringGrid1->SetCellMarked(col, harmony::ChordRow, marked);
     }
+    const bool seventh =
+        !answerFunction_.isEmpty() &&
+        QString::fromStdString(StringGrid2->GetCell(harmony::LabelColumn, 0)) == answerFunction_;
+    for (int col = 0; col < StringGrid2->ColCount(); ++col) {
+        changed = changed || StringGrid2->CellMarked(col, 0) != seventh;
+        StringGrid2->SetCellMarked(col, 0, seventh);
+    }
     ShowChordHints();
+    ShowSeventhChordHint();
     if (changed)
         PublishView();
 }
@@ -309,7 +370,10 @@ void TForm1::ShowChordHints()
         if (!StringGrid1->GetCell(col, harmony::ChordRow).empty())
             if (const auto chord = harmony::HarmonicChordShowing(*StringGrid1, col)) {
                 hint = harmony::ChordDescription(*chord);
-                if (StringGrid1->CellMarked(col, harmony::ChordRow))
+                if (answerMarks_.size() > static_cast<std::size_t>(col) &&
+                    answerMarks_[static_cast<std::size_t>(col)])
+                    hint += harmony::AnswerSuffix;
+                else if (StringGrid1->CellMarked(col, harmony::ChordRow))
                     hint += harmony::SoundingSuffix;
             }
         StringGrid1->SetCellHint(col, harmony::ChordRow, hint);
@@ -319,7 +383,9 @@ void TForm1::ShowChordHints()
 void TForm1::ShowSeventhChordHint()
 {
     const auto shown = harmony::SeventhChordShowing(*StringGrid2, RadioGroup1->ItemIndex());
-    const std::string hint = shown ? harmony::SeventhChordDescription(*shown) : std::string();
+    std::string hint = shown ? harmony::SeventhChordDescription(*shown) : std::string();
+    if (shown && StringGrid2->CellMarked(harmony::LabelColumn, 0))
+        hint += harmony::AnswerSuffix;
     StringGrid2->SetCellHint(harmony::LabelColumn, 0, hint);
     // Also said when the grid takes the focus, where the label cell never can.
     StringGrid2->setAccessibleDescription(ToQString(hint));
@@ -391,7 +457,9 @@ ui::MainView TForm1::ViewShown() const
              .positions = chord->positions,
              .current =
                  StringGrid1->Row() == harmony::ChordRow && StringGrid1->Col() == column.column,
-             .marked = StringGrid1->CellMarked(column.column, harmony::ChordRow)});
+             .marked = StringGrid1->CellMarked(column.column, harmony::ChordRow),
+             .answer = answerMarks_.size() > static_cast<std::size_t>(column.column) &&
+                       answerMarks_[static_cast<std::size_t>(column.column)]});
     }
     if (const auto seventh = harmony::SeventhChordShowing(*StringGrid2, view.transformation)) {
         const harmony::Transformation& transformation =

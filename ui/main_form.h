@@ -81,15 +81,15 @@ public:
     // sounding (an empty text): marks the chord grid's cells that show that chord.
     void MediaPlayer1Marker(const QString& marker);
 
-    // What the practice asks for. ShowAnswerChord marks every cell of the chord row
-    // whose text is the name, as the chord sounding in a recording is marked (and
-    // described as sounding); an empty name clears it. The mark goes with the next
-    // sound of this window (Play, "Ouvir") and with a key change. No cell's text
-    // changes.
+    // What the practice asks for. The answer's mark goes with the next sound of this
+    // window (Play, "Ouvir") and with a key change; no cell's text changes.
     void ChooseKeyAt(int listPosition) override;
     unsigned PlayClip(std::vector<std::uint8_t> midiFileBytes) override;
     void StopClip(unsigned clip) override;
-    void ShowAnswerChord(const QString& chordName) override;
+    bool ClipSounding(unsigned clip) const override;
+    bool ClipFailed(unsigned clip) const override;
+    void ShowAnswerChord(const QString& chordName, const QString& function = QString()) override;
+    void SwitchChordView() override;
 
 signals:
     // Emitted first when the window closes, before its sound stops.
@@ -99,6 +99,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void MakeControls(player::TMediaPlayer::EngineSource engineSource);
@@ -115,8 +117,13 @@ private:
 
     // The chord the recording is sounding, as its marker names it; empty when none.
     QString soundingChord_;
-    // The practice's answer shown in the chord row, and the key it belongs to.
+    // The window has been kept inside the screen with its window manager's frame.
+    bool framedOnScreen_ = false;
+    // The practice's answer shown in the chord row, its function, the chord-row columns
+    // marked for it, and the key it belongs to.
     QString answerChord_;
+    QString answerFunction_;
+    std::vector<bool> answerMarks_;
     std::int32_t answerKey_ = harmony::NoKey;
     // The keys the practice chose whose recording could not be opened, told once each.
     std::set<std::int32_t> recordingFaultsTold_;

@@ -22,6 +22,7 @@ struct FieldChordShown
     std::vector<int> positions; // root, third, fifth, as NoteNames positions
     bool current = false;       // the grid's current cell
     bool marked = false;        // framed: sounding in a recording, or the practice's answer
+    bool answer = false;        // framed as the practice's answer, not sounding
 
     bool operator==(const FieldChordShown&) const = default;
 };
@@ -88,9 +89,19 @@ public:
     virtual unsigned PlayClip(std::vector<std::uint8_t> midiFileBytes) = 0;
     // Silences that clip if it is what the player sounded last.
     virtual void StopClip(unsigned clip) = 0;
-    // Marks the chord row's cells that show the chord as a chord sounding is marked,
-    // until the next sound of the main window or a key change; empty clears the mark.
-    virtual void ShowAnswerChord(const QString& chordName) = 0;
+    // True while that clip is heard: its first sound has been rendered, it has not
+    // ended, and nothing has been played since.
+    virtual bool ClipSounding(unsigned clip) const = 0;
+    // True once the output that clip waited for could not be had: it was never heard.
+    virtual bool ClipFailed(unsigned clip) const = 0;
+    // Marks the practice's answer as a chord sounding is marked, described as the
+    // answer: the chord row's cells whose text is the chord's name and, given a
+    // function, whose header is the function ("I", "V / V"); and the seventh-chord grid
+    // while its label is the function ("V7 / V"). The mark lasts until the next sound of
+    // the main window or a key change; an empty name clears it.
+    virtual void ShowAnswerChord(const QString& chordName, const QString& function = QString()) = 0;
+    // Flips the chord grid to its other view, as a click on it does.
+    virtual void SwitchChordView() = 0;
 
 protected:
     ~MainWindowRequests() = default;

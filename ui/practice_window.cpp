@@ -2,11 +2,14 @@
 
 #include "controls/application.h"
 #include "controls/text.h"
-#include "midi/midi_format.h"
+#include "practice/answer_keys.h"
 #include "practice/sound.h"
 #include "practice/statistics.h"
+#include "practice/tempo.h"
 #include "ui/main_view.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -16,7 +19,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -42,8 +44,9 @@ constexpr int AnswersTop = 26;
 // After a right answer, with "Avançar quando acertar", the next question comes this
 // long after the answer, or after the resolution that a secondary dominant sounds.
 constexpr int AdvanceMilliseconds = 1500;
-// A beat of the practice's sound is a quarter at the recordings' tempo.
-constexpr int BeatMilliseconds = static_cast<int>(midi::smf::DefaultTempo / 1000);
+
+// How often the sound is looked at while the answers wait for the question's chord.
+constexpr int SoundWatchMilliseconds = 10;
 
 constexpr int StatisticsRowHeight = 20;
 constexpr int StatisticsColumnCount = 5;
@@ -61,6 +64,35 @@ const QString WrongDescription = QStringLiteral("Sua resposta, errada");
 
 const QString StartText =
     QStringLiteral("Aperte Nova pergunta (Enter) para ouvir a cadência e um acorde da tonalidade.");
+const QString KeyChangedText = QStringLiteral("A tonalidade mudou: a pergunta foi encerrada.");
+
+// Says each result once to a screen reader. Qt has no live region here: a notification
+// that shows itself anew with each text is what screen readers read at once, as they
+// read a desktop notification, wherever the focus is. It takes no room and no focus.
+class Announcer final : public QWidget
+{
+public:
+    explicit Announcer(QWidget* parent) : QWidget(parent)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedSize(0, 0);
+    }
+
+    void Announce(const QString& text)
+    {
+        setAccessibleName(text);
+        QAccessibleEvent shown(this, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
+};
+
+QAccessibleInterface* AnnouncerAccessible(const QString& /*className*/, QObject* object)
+{
+    if (auto* announcer = dynamic_cast<Announcer*>(object))
+        return new QAccessibleWidget(announcer, QAccessible::Notification);
+    return nullptr;
+}
 
 // A standard icon that keeps its colours on a disabled button.
 QIcon KeptIcon(const QStyle* style, QStyle::StandardPixmap which)
@@ -125,12 +157,23 @@ public:
 PracticeWindow::PracticeWindow(const ui::PublishedView& shown, ui::MainWindowRequests& main,
                                std::optional<std::uint32_t> seed)
     : shown_(shown), main_(main), session_(seed ? *seed : std::random_device{}()),
-      advance_(new QTimer(this))
+      advance_(new QTimer(this)), soundWatch_(new QTimer(this))
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(AnnouncerAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
     SetCaption("Treino de ouvido - Tonivel");
     advance_->setSingleShot(true);
     connect(advance_, &QTimer::timeout, this,
             [this] { Application->Dispatch([this] { NewQuestion(); }); });
+    soundWatch_->setInterval(SoundWatchMilliseconds);
+    connect(soundWatch_, &QTimer::timeout, this,
+            [this] { Application->Dispatch([this] { WatchSound(); }); });
+    // A key change in the main window ends the question waiting.
+    connect(&shown_, &ui::PublishedView::Changed, this,
+            [this] { Application->Dispatch([this] { ViewChange(); }); });
     MakeLevelControls();
     MakeQuestionButtons();
     MakeAnswerButtons();
@@ -153,7 +196,8 @@ QPushButton* PracticeWindow::MakeButton(const QString& text, const QString& tip)
     auto* made = new QPushButton(text, this);
     made->setAccessibleName(text);
     made->setToolTip(tip);
-    made->setAutoDefault(false);
+    // Enter presses the button that has the focus, as Space does.
+    made->setAutoDefault(true);
     made->setFixedHeight(AnswerHeight);
     return made;
 }
@@ -179,12 +223,44 @@ void PracticeWindow::MakeLevelControls()
     AdvanceBox = new QCheckBox(QStringLiteral("Avançar quando acertar"), this);
     AdvanceBox->setAccessibleName(AdvanceBox->text());
     AdvanceBox->setToolTip(QStringLiteral("Fazer a próxima pergunta 1,5 s depois de um acerto"));
+    // Unticked while the next question waits, it does not come.
+    connect(AdvanceBox, &QCheckBox::toggled, this, [this](bool checked) {
+        if (!checked)
+            advance_->stop();
+    });
+
+    tempoLabel_ = new QLabel(QStringLiteral("&%1:").arg(ToQString(practice::TempoLabel)), this);
+    TempoList = new QComboBox(this);
+    for (const practice::TempoChoice& choice : practice::Tempos)
+        TempoList->addItem(ToQString(choice.text));
+    TempoList->setCurrentIndex(TempoIndex(practice::DefaultTempo));
+    TempoList->setAccessibleName(ToQString(practice::TempoLabel));
+    TempoList->setToolTip(
+        QStringLiteral("A velocidade da cadência, do acorde e da resolução (Alt+A)"));
+    tempoLabel_->setBuddy(TempoList);
+}
+
+int PracticeWindow::TempoIndex(practice::Tempo tempo)
+{
+    for (std::size_t i = 0; i < practice::Tempos.size(); ++i)
+        if (practice::Tempos[i].tempo == tempo)
+            return static_cast<int>(i);
+    return 0;
+}
+
+practice::Tempo PracticeWindow::CurrentTempo() const
+{
+    const int index = TempoList->currentIndex();
+    return index >= 0 && index < static_cast<int>(practice::Tempos.size())
+               ? practice::Tempos[static_cast<std::size_t>(index)].tempo
+               : practice::DefaultTempo;
 }
 
 void PracticeWindow::MakeQuestionButtons()
 {
     NewQuestionButton = MakeButton(QStringLiteral("Nova pergunta"),
                                    QStringLiteral("Tocar a cadência e um novo acorde (Enter)"));
+    NewQuestionButton->setDefault(true);
     RepeatCadenceButton = MakeButton(QStringLiteral("Repetir cadência"),
                                      QStringLiteral("Tocar de novo a cadência (C)"));
     RepeatChordButton =
@@ -194,21 +270,13 @@ void PracticeWindow::MakeQuestionButtons()
     OnClicked(RepeatChordButton, &PracticeWindow::RepeatChord);
 }
 
-// Placed by ShowLevel, which knows the level's answers.
+// The buttons are made by ShowLevel, which knows the level's answers.
 void PracticeWindow::MakeAnswerButtons()
 {
     answersBox_ = new QGroupBox(QStringLiteral("Respostas"), this);
     answersBox_->setFixedSize(2 * AnswersLeft + AnswersPerRow * AnswerWidth +
                                   (AnswersPerRow - 1) * AnswerGap,
                               AnswersTop + 2 * AnswerHeight + AnswerGap + AnswersLeft);
-    for (int i = 0; i < practice::MostAnswers; ++i) {
-        auto* answer = new QPushButton(answersBox_);
-        answer->setAutoDefault(false);
-        answer->setFocusPolicy(Qt::StrongFocus);
-        connect(answer, &QPushButton::clicked, this,
-                [this, i] { Application->Dispatch([this, i] { AnswerWith(i); }); });
-        AnswerButtons.push_back(answer);
-    }
 }
 
 void PracticeWindow::MakeResultLines()
@@ -280,6 +348,9 @@ void PracticeWindow::MakeStatisticsTable()
                             QStringLiteral("Copiar as estatísticas como texto separado por "
                                            "tabulações (Ctrl+C na tabela)"));
     OnClicked(CopyButton, &PracticeWindow::CopyStatistics);
+    CloseButton = MakeButton(QStringLiteral("Fechar"), QStringLiteral("Fechar o treino (Esc)"));
+    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    announcer_ = new Announcer(this);
 }
 
 // Left: the question and its answers; right: the statistics. The window keeps the size
@@ -289,6 +360,9 @@ void PracticeWindow::LayOutControls()
     auto* levelRow = new QHBoxLayout;
     levelRow->addWidget(levelLabel_);
     levelRow->addWidget(LevelList, 1);
+    levelRow->addSpacing(8);
+    levelRow->addWidget(tempoLabel_);
+    levelRow->addWidget(TempoList);
     auto* boxesRow = new QHBoxLayout;
     boxesRow->addWidget(RandomKeyBox);
     boxesRow->addWidget(AdvanceBox);
@@ -313,6 +387,7 @@ void PracticeWindow::LayOutControls()
     auto* copyRow = new QHBoxLayout;
     copyRow->addStretch();
     copyRow->addWidget(CopyButton);
+    copyRow->addWidget(CloseButton);
     auto* right = new QVBoxLayout;
     right->addWidget(statisticsLabel_);
     right->addWidget(StatisticsTable);
@@ -337,61 +412,33 @@ void PracticeWindow::MakeShortcuts()
         made->setContext(Qt::WindowShortcut);
         connect(made, &QShortcut::activated, this, [action] { Application->Dispatch(action); });
     };
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
-        shortcut(QKeySequence(key), [this] { NewQuestion(); });
     shortcut(QKeySequence(Qt::Key_R), [this] { RepeatChord(); });
     shortcut(QKeySequence(Qt::Key_C), [this] { RepeatCadence(); });
-    for (int degree = 1; degree <= 7; ++degree) {
-        const auto answer = [this, degree] { AnswerDegree(degree); };
-        shortcut(QKeySequence(Qt::Key_0 + degree), answer);
-        shortcut(QKeySequence(Qt::KeypadModifier | (Qt::Key_0 + degree)), answer);
-    }
+    for (int digit = 1; digit <= 7; ++digit)
+        for (bool shift : {false, true}) {
+            const auto answer = [this, key = practice::AnswerKey{digit, shift}] { AnswerKey(key); };
+            const auto digitKey = static_cast<Qt::Key>(Qt::Key_0 + digit);
+            if (shift) {
+                shortcut(QKeySequence(Qt::ShiftModifier | digitKey), answer);
+            } else {
+                shortcut(QKeySequence(digitKey), answer);
+                shortcut(QKeySequence(Qt::KeypadModifier | digitKey), answer);
+            }
+        }
 }
 
-void PracticeWindow::AnswerDegree(int degree)
+void PracticeWindow::AnswerKey(const practice::AnswerKey& key)
 {
     const std::span<const practice::Answer> answers = session_.CurrentLevel().answers;
-    if (answers.front().place != practice::ChordPlace::ChordRow)
-        return;
     for (std::size_t i = 0; i < answers.size(); ++i)
-        if (answers[i].Degree() == degree)
+        if (practice::KeyOf(answers[i]) == key)
             AnswerWith(static_cast<int>(i));
 }
 
 PracticeWindow::~PracticeWindow()
 {
     advance_->stop();
-}
-
-void PracticeWindow::PlaceBeside(const QWidget& main)
-{
-    const QRect mainFrame = main.frameGeometry();
-    // This window gets the same decorations as the main one.
-    const QMargins decorations(
-        main.geometry().left() - mainFrame.left(), main.geometry().top() - mainFrame.top(),
-        mainFrame.right() - main.geometry().right(), mainFrame.bottom() - main.geometry().bottom());
-    const QSize frame = size().grownBy(decorations);
-    const QRect screen =
-        (main.screen() ? main.screen() : QGuiApplication::primaryScreen())->availableGeometry();
-    constexpr int Gap = 8;
-    const QPoint places[] = {
-        {mainFrame.right() + 1 + Gap, mainFrame.top()},
-        {mainFrame.left(), mainFrame.bottom() + 1 + Gap},
-        {mainFrame.left() - Gap - frame.width(), mainFrame.top()},
-        {mainFrame.left(), mainFrame.top() - Gap - frame.height()},
-    };
-    for (const QPoint& place : places) {
-        if (screen.contains(QRect(place, frame))) {
-            move(place);
-            return;
-        }
-    }
-    // Nowhere beside it: below, kept on the screen.
-    const QPoint below = places[1];
-    move(std::clamp(below.x(), screen.left(),
-                    std::max(screen.left(), screen.right() - frame.width())),
-         std::clamp(below.y(), screen.top(),
-                    std::max(screen.top(), screen.bottom() - frame.height())));
+    soundWatch_->stop();
 }
 
 void PracticeWindow::NewQuestion()
@@ -406,44 +453,63 @@ void PracticeWindow::NewQuestion()
         return;
     }
     const practice::Question& question = session_.Ask(shown_.Value().keyIndex);
-    main_.ShowAnswerChord(QString());
+    answersOpen_ = false;
+    MarkAnswer();
     ShowAnswerStates();
     ShowResult(ToQString(practice::QuestionText(question)));
-    Play(practice::QuestionSound(question.keyIndex, question.chord));
+    const bool seventh = session_.CurrentLevel().seventhInCadence;
+    // The question's chord begins after the cadence and its silence.
+    const auto beats = static_cast<std::uint32_t>(
+        (practice::Cadence(question.keyIndex, seventh).size() - 1) * practice::CadenceChordBeats +
+        practice::CadenceTonicBeats + practice::SilenceBeats);
+    try {
+        Play(practice::QuestionSound(question, CurrentTempo()),
+             practice::BeatsMilliseconds(beats, CurrentTempo()));
+    } catch (...) {
+        // Not heard, so not asked: nothing to answer (the error box says why).
+        session_.Drop();
+        ShowAnswerStates();
+        ShowResult(StartText);
+        throw;
+    }
 }
 
 void PracticeWindow::RepeatCadence()
 {
     advance_->stop();
     if (const auto& question = session_.Current())
-        Play(practice::CadenceSound(question->keyIndex));
+        Play(practice::CadenceSound(*question, CurrentTempo()));
 }
 
 void PracticeWindow::RepeatChord()
 {
     advance_->stop();
+    // Heard alone, the chord opens the answers as it begins.
     if (session_.Current())
-        Play(QuestionChordSound());
+        Play(QuestionChordSound(), session_.Waiting() ? std::optional<int>(0) : std::nullopt);
 }
 
 void PracticeWindow::AnswerWith(int answer)
 {
-    if (!session_.Waiting())
+    // Not before the question's chord has begun to sound.
+    if (!session_.Waiting() || !answersOpen_)
         return;
     const std::optional<practice::Grade> grade = session_.AnswerWith(answer);
     if (!grade)
         return;
+    soundWatch_->stop();
+    answersOpen_ = false;
     const practice::Question& question = *session_.Current();
-    const QString name = QString::fromStdString(question.chord.name);
-    // The field shows the answer only while it shows the question's key.
-    const bool questionsKey = shown_.Value().keyIndex == question.keyIndex;
-    main_.ShowAnswerChord(questionsKey ? name : QString());
-    const bool shown = questionsKey && shown_.Value().RowShows(question.chord.name);
-    ShowResult(ToQString(practice::ResultText(question, *grade, shown)));
+    MarkAnswer();
+    const bool shown = shown_.Value().keyIndex == question.keyIndex &&
+                       shown_.Value().RowShows(question.chord.name);
+    const QString result = ToQString(practice::ResultText(question, *grade, shown));
     const bool answerHadFocus =
         std::find(AnswerButtons.begin(), AnswerButtons.end(), focusWidget()) != AnswerButtons.end();
     ShowAnswerStates();
     ShowStatistics();
+    // The line and the score, said once.
+    ShowResult(result, result + QStringLiteral(" ") + ScoreLine->text() + QStringLiteral("."));
     if (answerHadFocus)
         NewQuestionButton->setFocus();
 
@@ -451,8 +517,8 @@ void PracticeWindow::AnswerWith(int answer)
     if (grade->right && AdvanceBox->isChecked())
         advance_->start(AdvanceMilliseconds +
                         (resolves
-                             ? static_cast<int>(practice::ChordBeats + practice::ResolutionBeats) *
-                                   BeatMilliseconds
+                             ? practice::BeatsMilliseconds(
+                                   practice::ChordBeats + practice::ResolutionBeats, CurrentTempo())
                              : 0));
     // The resolution is what makes the chord a secondary dominant: heard at once.
     if (resolves)
@@ -463,14 +529,14 @@ void PracticeWindow::HearRight()
 {
     advance_->stop();
     if (const auto& question = session_.Current())
-        Play(practice::ChordSound(question->chord));
+        Play(practice::ChordSound(question->chord, std::nullopt, CurrentTempo()));
 }
 
 void PracticeWindow::HearMine()
 {
     advance_->stop();
     if (const auto& grade = session_.LastGrade())
-        Play(practice::ChordSound(grade->givenChord));
+        Play(practice::ChordSound(grade->givenChord, std::nullopt, CurrentTempo()));
 }
 
 void PracticeWindow::LevelChange()
@@ -479,12 +545,32 @@ void PracticeWindow::LevelChange()
     if (level < 0 || level == session_.LevelIndex())
         return;
     advance_->stop();
-    const bool hadQuestion = session_.Current().has_value();
+    soundWatch_->stop();
+    // The old question's sound ends with it.
+    StopSound();
+    answersOpen_ = false;
     session_.SetLevel(level);
-    if (hadQuestion)
-        main_.ShowAnswerChord(QString());
+    MarkAnswer();
     ShowLevel();
     ShowResult(StartText);
+}
+
+void PracticeWindow::ViewChange()
+{
+    const std::optional<practice::Question>& question = session_.Current();
+    if (session_.Waiting() && shown_.Value().keyIndex != question->keyIndex)
+        EndQuestion(KeyChangedText);
+}
+
+void PracticeWindow::EndQuestion(const QString& why)
+{
+    advance_->stop();
+    soundWatch_->stop();
+    StopSound();
+    answersOpen_ = false;
+    session_.Drop();
+    ShowAnswerStates();
+    ShowResult(why);
 }
 
 void PracticeWindow::CopyStatistics()
@@ -496,14 +582,38 @@ void PracticeWindow::CopyStatistics()
 void PracticeWindow::closeEvent(QCloseEvent* event)
 {
     advance_->stop();
-    Application->Dispatch([this] { StopSound(); });
+    soundWatch_->stop();
+    answersOpen_ = false;
+    Application->Dispatch([this] {
+        StopSound();
+        // The answer's mark goes with the window.
+        if (session_.LastGrade())
+            main_.ShowAnswerChord(QString());
+    });
+    ShowAnswerStates();
     TForm::closeEvent(event);
+}
+
+void PracticeWindow::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        modifiers == Qt::NoModifier) {
+        event->accept();
+        Application->Dispatch([this] { NewQuestion(); });
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    TForm::keyPressEvent(event);
 }
 
 void PracticeWindow::ShowLevel()
 {
     const std::span<const practice::Answer> answers = session_.CurrentLevel().answers;
-    const bool digits = answers.front().place == practice::ChordPlace::ChordRow;
     // The place of each answer: diatonic chords left to right on the first row, each
     // secondary dominant under the chord of its column or transformation.
     std::vector<int> columnOf(answers.size(), 0);
@@ -517,21 +627,37 @@ void PracticeWindow::ShowLevel()
                 if (!answers[j].altered && answers[j].index == answers[i].index)
                     columnOf[i] = columnOf[j];
 
+    // Only the level's answers exist: a screen reader meets no empty slot.
+    for (QPushButton* button : AnswerButtons)
+        delete button;
+    AnswerButtons.clear();
+    // Tab goes as the eye reads: the level and the tempo on the first row, then the boxes.
+    setTabOrder(LevelList, TempoList);
+    setTabOrder(TempoList, RandomKeyBox);
+    setTabOrder(RandomKeyBox, AdvanceBox);
+    setTabOrder(AdvanceBox, NewQuestionButton);
+    setTabOrder(NewQuestionButton, RepeatCadenceButton);
+    setTabOrder(RepeatCadenceButton, RepeatChordButton);
     QWidget* previous = RepeatChordButton;
-    for (std::size_t i = 0; i < AnswerButtons.size(); ++i) {
-        QPushButton* button = AnswerButtons[i];
-        if (i >= answers.size()) {
-            button->hide();
-            continue;
-        }
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        auto* button = new QPushButton(answersBox_);
+        button->setAutoDefault(true);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setEnabled(false);
+        connect(button, &QPushButton::clicked, this, [this, i] {
+            Application->Dispatch([this, i] { AnswerWith(static_cast<int>(i)); });
+        });
+        AnswerButtons.push_back(button);
         const practice::Answer& answer = answers[i];
         const QString text = ToQString(answer.Text());
         button->setText(text);
         button->setAccessibleName(text);
+        const std::optional<practice::AnswerKey> key = practice::KeyOf(answer);
         button->setToolTip(
-            digits && answer.Degree() > 0
-                ? QStringLiteral("Responder %1 (tecla %2)").arg(text).arg(answer.Degree())
-                : QStringLiteral("Responder %1").arg(text));
+            !key ? QStringLiteral("Responder %1").arg(text)
+            : key->shift
+                ? QStringLiteral("Responder %1 (teclas %2)").arg(text, ToQString(KeyText(*key)))
+                : QStringLiteral("Responder %1 (tecla %2)").arg(text, ToQString(KeyText(*key))));
         button->setGeometry(AnswersLeft + columnOf[i] * (AnswerWidth + AnswerGap),
                             AnswersTop + (answer.altered ? AnswerHeight + AnswerGap : 0),
                             AnswerWidth, AnswerHeight);
@@ -543,16 +669,19 @@ void PracticeWindow::ShowLevel()
     setTabOrder(HearRightButton, HearMineButton);
     setTabOrder(HearMineButton, StatisticsTable);
     setTabOrder(StatisticsTable, CopyButton);
+    setTabOrder(CopyButton, CloseButton);
     ShowAnswerStates();
     ShowStatistics();
 }
 
-void PracticeWindow::ShowResult(const QString& text)
+void PracticeWindow::ShowResult(const QString& text, const QString& said)
 {
     ResultLine->setText(text);
-    // Its text is its name: a screen reader reads the result itself, and is told when
-    // it changes.
+    // Its text is its name, for a screen reader that goes to it; the announcer says it
+    // once wherever the focus is.
     ResultLine->setAccessibleName(text);
+    if (isVisible())
+        static_cast<Announcer*>(announcer_)->Announce(said.isEmpty() ? text : said);
 }
 
 void PracticeWindow::ShowAnswerStates()
@@ -565,7 +694,7 @@ void PracticeWindow::ShowAnswerStates()
         const int answer = static_cast<int>(i);
         const bool right = grade && question->answer == answer;
         const bool wrong = grade && !grade->right && grade->given == answer;
-        button->setEnabled(waiting);
+        button->setEnabled(waiting && answersOpen_);
         if (right || wrong) {
             QPalette palette = button->palette();
             palette.setColor(QPalette::Button, right ? RightColour : WrongColour);
@@ -575,13 +704,16 @@ void PracticeWindow::ShowAnswerStates()
             button->setPalette(palette);
             button->setIcon(KeptIcon(style(), right ? QStyle::SP_DialogApplyButton
                                                     : QStyle::SP_DialogCancelButton));
-            button->setAccessibleDescription(
+            const QString description =
                 right ? (grade->right ? RightAndGivenDescription : RightDescription)
-                      : WrongDescription);
+                      : WrongDescription;
+            if (button->accessibleDescription() != description)
+                button->setAccessibleDescription(description);
         } else {
             button->setPalette(QPalette());
             button->setIcon(QIcon());
-            button->setAccessibleDescription(QString());
+            if (!button->accessibleDescription().isEmpty())
+                button->setAccessibleDescription(QString());
         }
     }
     const bool missed = grade && !grade->right;
@@ -626,16 +758,71 @@ void PracticeWindow::ShowStatistics()
 
 std::vector<std::uint8_t> PracticeWindow::QuestionChordSound() const
 {
-    const practice::Question& question = *session_.Current();
-    return practice::ChordSound(
-        question.chord, session_.LastGrade()
-                            ? practice::ResolutionChord(question.keyIndex, question.AskedAnswer())
-                            : std::nullopt);
+    return practice::AskedChordSound(*session_.Current(), session_.LastGrade().has_value(),
+                                     CurrentTempo());
 }
 
-void PracticeWindow::Play(std::vector<std::uint8_t> sound)
+void PracticeWindow::Play(std::vector<std::uint8_t> sound, std::optional<int> chordAfter)
 {
+    soundWatch_->stop();
     clip_ = main_.PlayClip(std::move(sound));
+    if (chordAfter && session_.Waiting() && !answersOpen_) {
+        chordAfter_ = *chordAfter;
+        heard_.invalidate();
+        soundWatch_->start();
+    }
+}
+
+void PracticeWindow::WatchSound()
+{
+    if (!session_.Waiting()) {
+        soundWatch_->stop();
+        return;
+    }
+    if (!main_.ClipSounding(clip_)) {
+        // Never heard: its output could not be had (the error box says why). A question
+        // that could not sound is not asked.
+        if (!heard_.isValid() && main_.ClipFailed(clip_)) {
+            EndQuestion(StartText);
+            return;
+        }
+        // Ended, stopped or replaced before its chord: the answers wait for the chord
+        // heard again.
+        if (heard_.isValid())
+            soundWatch_->stop();
+        return;
+    }
+    if (!heard_.isValid())
+        heard_.start();
+    if (heard_.elapsed() >= chordAfter_) {
+        soundWatch_->stop();
+        answersOpen_ = true;
+        ShowAnswerStates();
+    }
+}
+
+void PracticeWindow::MarkAnswer()
+{
+    const std::optional<practice::Question>& question = session_.Current();
+    if (!question || !session_.LastGrade() || shown_.Value().keyIndex != question->keyIndex) {
+        main_.ShowAnswerChord(QString());
+        return;
+    }
+    const practice::Answer& asked = question->AskedAnswer();
+    const std::string function(asked.Text());
+    if (asked.place == practice::ChordPlace::ChordRow) {
+        // The view that shows the function asked, as a click on the grid shows it.
+        const auto shows = [this, &function, &question] {
+            for (const ui::FieldChordShown& chord : shown_.Value().chords)
+                if (chord.degree == function && chord.name == question->chord.name)
+                    return true;
+            return false;
+        };
+        if (!shows())
+            Application->Dispatch([this] { main_.SwitchChordView(); });
+    }
+    main_.ShowAnswerChord(QString::fromStdString(question->chord.name),
+                          QString::fromStdString(function));
 }
 
 // Only the practice's own sound: a recording, or a chord heard from the main window

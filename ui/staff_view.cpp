@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -24,11 +25,27 @@ constexpr double Margin = 6.0;
 // Said on the empty staff, between its staves.
 const char* const NoKeyNotice = "Escolha uma tonalidade na janela principal.";
 
-// Screen readers meet the staff as a picture, not as an empty pane.
+// Screen readers meet the staff as a picture, not as an empty pane, described as it
+// stands now.
+class StaffViewAccessible final : public QAccessibleWidget
+{
+public:
+    explicit StaffViewAccessible(TStaffView* view) : QAccessibleWidget(view, QAccessible::Graphic)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Description)
+            return static_cast<const TStaffView*>(widget())->Description();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
 QAccessibleInterface* StaffAccessible(const QString& /*className*/, QObject* object)
 {
     if (auto* view = dynamic_cast<TStaffView*>(object))
-        return new QAccessibleWidget(view, QAccessible::Graphic);
+        return new StaffViewAccessible(view);
     return nullptr;
 }
 
@@ -94,11 +111,20 @@ void TStaffView::SetStaff(notation::StaffInput input)
     input_ = std::move(input);
     layout_ = notation::LayOut(input_, ui::StaffTextMetrics());
     const QString description = ToQString(notation::StaffDescription(input_, layout_));
-    if (description != accessibleDescription()) {
-        setAccessibleDescription(description);
-        if (QAccessible::isActive()) {
-            QAccessibleEvent event(this, QAccessible::DescriptionChanged);
-            QAccessible::updateAccessibility(&event);
+    // One change of what the main window shows sets the staff several times over: a
+    // screen reader is told once, when the change is over, and only of a new text.
+    if (description != description_) {
+        description_ = description;
+        if (!descriptionPending_) {
+            descriptionPending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                descriptionPending_ = false;
+                if (description_ == toldDescription_)
+                    return;
+                toldDescription_ = description_;
+                QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+                QAccessible::updateAccessibility(&event);
+            });
         }
     }
     update();

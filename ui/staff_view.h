@@ -6,7 +6,7 @@
 
 // The staff control: a grand staff laid out by the engraving model and painted in the
 // palette's colours, scaled to fit the control. Screen readers meet it as a picture
-// named "Pauta" whose description says the key and every chord.
+// named "Pauta" whose description says the key and every chord, told once per change.
 class TStaffView : public QWidget
 {
 public:
@@ -17,6 +17,8 @@ public:
 
     const notation::StaffInput& Input() const { return input_; }
     const notation::GrandStaff& Layout() const { return layout_; }
+    // What a screen reader reads as the staff's description: the key and every chord.
+    const QString& Description() const { return description_; }
 
     // The size of a staff space in pixels at the control's present size.
     double Space() const;
@@ -36,6 +38,11 @@ private:
     QPointF Origin() const;
 
     notation::StaffInput input_;
+    // What a screen reader reads of the staff, the text it was last told of, and whether
+    // telling it the present one waits for the current change to end.
+    QString description_;
+    QString toldDescription_;
+    bool descriptionPending_ = false;
     notation::GrandStaff layout_;
 };
 

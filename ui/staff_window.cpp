@@ -9,6 +9,8 @@
 #include "ui/main_view.h"
 #include "ui/staff_view.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -19,7 +21,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -30,8 +31,13 @@
 
 namespace {
 
-// Between the main window's frame and this one's.
-constexpr int WindowGap = 8;
+// Screen readers meet the window as a window, as they meet the main one.
+QAccessibleInterface* StaffWindowAccessible(const QString& /*className*/, QObject* object)
+{
+    if (auto* window = dynamic_cast<StaffWindow*>(object))
+        return new QAccessibleWidget(window, QAccessible::Window);
+    return nullptr;
+}
 
 QString DocumentsFolder()
 {
@@ -44,6 +50,11 @@ QString DocumentsFolder()
 StaffWindow::StaffWindow(const ui::PublishedView& shown)
     : QWidget(nullptr, Qt::Window), shown_(shown)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(StaffWindowAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
     setWindowTitle(QStringLiteral("Partitura"));
     Staff = new TStaffView(this);
     ExportButton = new QPushButton(QStringLiteral("&Exportar PDF…"), this);
@@ -102,6 +113,7 @@ notation::StaffInput StaffWindow::StaffShown(const ui::MainView& view)
         shown.name = chord.name;
         shown.current = chord.current;
         shown.sounding = chord.marked;
+        shown.answer = chord.answer;
         shown.fieldColumn = chord.column;
         input.chords.push_back(std::move(shown));
     }
@@ -250,33 +262,4 @@ void StaffWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void StaffWindow::PlaceBeside(const QWidget& main)
-{
-    const QRect frame = main.frameGeometry();
-    const QRect screen = main.screen() ? main.screen()->availableGeometry() : frame;
-    // The title bar, as the main window's frame shows it.
-    const int titleBar = main.geometry().top() - frame.top();
-    const int wanted = sizeHint().height();
-    const int least = minimumSizeHint().height();
-    // Below the main window, as high as the room there allows; else above it; on a
-    // screen too small for either, below, over the main window's lower part.
-    const int belowTop = frame.bottom() + 1 + WindowGap;
-    const int roomBelow = screen.bottom() + 1 - belowTop - titleBar;
-    const int roomAbove = frame.top() - WindowGap - screen.top() - titleBar;
-    int top = 0;
-    int height = 0;
-    if (roomBelow >= least || roomBelow >= roomAbove) {
-        height = std::clamp(roomBelow, least, wanted);
-        top = std::min(belowTop, screen.bottom() + 1 - titleBar - height);
-    } else {
-        height = std::clamp(roomAbove, least, wanted);
-        top = frame.top() - WindowGap - titleBar - height;
-    }
-    resize(std::min(std::max(main.width(), sizeHint().width()), screen.width()), height);
-    top = std::max(top, screen.top());
-    const int left = std::clamp(frame.left(), screen.left(),
-                                std::max(screen.left(), screen.right() + 1 - width()));
-    move(left, top);
 }

@@ -63,10 +63,6 @@ public:
     // written whole, as the export writes.
     void Print();
 
-    // Puts the window below the main window, as high as the room there allows (above it
-    // when there is more room there), inside the screen.
-    void PlaceBeside(const QWidget& main);
-
 protected:
     // Escape closes the window, as it closes a tool window.
     void keyPressEvent(QKeyEvent* event) override;

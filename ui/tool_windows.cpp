@@ -4,6 +4,7 @@
 #include "ui/main_form.h"
 #include "ui/practice_window.h"
 #include "ui/staff_window.h"
+#include "ui/window_places.h"
 
 namespace ui {
 
@@ -24,11 +25,40 @@ ToolWindows::ToolWindows(TForm1& main) : QObject(&main), main_(main)
 
 ToolWindows::~ToolWindows() = default;
 
+namespace {
+
+QRect Global(const QWidget& widget)
+{
+    return {widget.mapToGlobal(QPoint(0, 0)), widget.size()};
+}
+
+} // namespace
+
+// What a tool window leaves in sight: the chord grid and the seventh-chord grid.
+QRect ToolWindows::ChordGridArea() const
+{
+    return Global(*main_.StringGrid1);
+}
+
+QRect ToolWindows::GridsArea() const
+{
+    return ChordGridArea().united(Global(*main_.StringGrid2));
+}
+
+// Each window is placed leaving room for the other where the screen has room for both;
+// the other's size is measured on one made for it when it has not been opened yet.
 void ToolWindows::OpenPractice()
 {
     if (!practice_) {
         practice_ = std::make_unique<PracticeWindow>(main_.Shown(), main_);
-        practice_->PlaceBeside(main_);
+        std::optional<placement::ToolFrame> staff;
+        if (staff_) {
+            staff = ToolFrameOf(*staff_, main_);
+        } else {
+            StaffWindow measured(main_.Shown());
+            staff = ToolFrameOf(measured, main_);
+        }
+        PlaceToolWindow(*practice_, main_, GridsArea(), ChordGridArea(), staff_.get(), staff);
     }
     practice_->show();
     practice_->raise();
@@ -39,7 +69,14 @@ void ToolWindows::OpenStaff()
 {
     if (!staff_) {
         staff_ = std::make_unique<StaffWindow>(main_.Shown());
-        staff_->PlaceBeside(main_);
+        std::optional<placement::ToolFrame> practice;
+        if (practice_) {
+            practice = ToolFrameOf(*practice_, main_);
+        } else {
+            PracticeWindow measured(main_.Shown(), main_);
+            practice = ToolFrameOf(measured, main_);
+        }
+        PlaceToolWindow(*staff_, main_, GridsArea(), ChordGridArea(), practice_.get(), practice);
     }
     staff_->show();
     staff_->raise();

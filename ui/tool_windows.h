@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 
 #include <memory>
 
@@ -34,6 +35,9 @@ public:
 
 private:
     void CloseAll();
+    // The main window's chord grid, and both its grids, in global pixels.
+    QRect ChordGridArea() const;
+    QRect GridsArea() const;
 
     TForm1& main_;
     std::unique_ptr<PracticeWindow> practice_;

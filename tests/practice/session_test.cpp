@@ -127,6 +127,19 @@ TEST_F(PracticeSession, TheFirstAnswerCountsAlone)
     EXPECT_EQ(session.Stats().TotalAsked(), 2);
     EXPECT_EQ(session.Stats().TotalRight(), 1);
     EXPECT_EQ(session.History().size(), 3u);
+
+    // A dropped question takes no answer and is not counted; an answered one stays.
+    session.Ask(testdata::Key("Lá Maior - 3 Sustenidos").keyIndex);
+    session.Drop();
+    EXPECT_FALSE(session.Current());
+    EXPECT_FALSE(session.Waiting());
+    EXPECT_EQ(session.AnswerWith(0), std::nullopt);
+    EXPECT_EQ(session.Stats().TotalAsked(), 2);
+    const Question answered = session.Ask(testdata::Key("Lá Maior - 3 Sustenidos").keyIndex);
+    session.AnswerWith(answered.answer);
+    session.Drop();
+    ASSERT_TRUE(session.Current());
+    EXPECT_TRUE(session.LastGrade()->right);
 }
 
 TEST_F(PracticeSession, LevelsKeepTheirStatisticsApart)

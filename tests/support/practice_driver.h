@@ -28,6 +28,21 @@ inline PracticeWindow* OpenPractice()
     return window;
 }
 
+// The answers open once the question's chord sounds, after the cadence: "Repetir
+// acorde" sounds it at once. Waits until they are open.
+inline bool HearQuestionChord(PracticeWindow* window)
+{
+    QTest::mouseClick(window->RepeatChordButton, Qt::LeftButton);
+    return QTest::qWaitFor([window] { return window->AnswersOpen(); }, 10000);
+}
+
+// Asks with "Nova pergunta" and hears its chord at once.
+inline bool AskAndHear(PracticeWindow* window)
+{
+    QTest::mouseClick(window->NewQuestionButton, Qt::LeftButton);
+    return window->Session().Waiting() && HearQuestionChord(window);
+}
+
 // The answer button that a screen reader names so, if the level shows it.
 inline QPushButton* AnswerButton(PracticeWindow* window, std::string_view answer)
 {

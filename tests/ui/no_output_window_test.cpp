@@ -5,6 +5,8 @@
 
 #include "support/main_form_driver.h"
 
+#include "ui/practice_window.h"
+
 #include <QDir>
 #include <QMenu>
 #include <QMessageBox>
@@ -140,6 +142,42 @@ private slots:
         }
         QCOMPARE(ChordRowShown(), ChordRow(Key("Dó Maior - Nenhuma Alteração"), false));
         form->close();
+        form.reset();
+    }
+
+    // A question that cannot sound is not asked: the box says why, the answers stay
+    // closed, and nothing is graded or counted, by button or by key.
+    void noSoundNoQuestion()
+    {
+        ErrorBoxAnswerer errors;
+        std::unique_ptr<TForm1> form;
+        QVERIFY(ShowMainWindow(form));
+        PickKeyFromList(form->ComboBox1->findText(QStringLiteral("Ré Maior - 2 Sustenidos")));
+        QVERIFY(WaitUntil([&] { return errors.Boxes().size() == 1; }));
+        QTest::mouseClick(form->PracticeButton, Qt::LeftButton);
+        PracticeWindow* window = ui::ToolWindowsOf(*form)->Practice();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            errors.Forget();
+            QTest::mouseClick(window->NewQuestionButton, Qt::LeftButton);
+            QVERIFY(WaitUntil([&] { return errors.Boxes().size() == 1; }));
+            QVERIFY2(errors.Boxes()[0].text.startsWith(
+                         QStringLiteral("Não foi possível tocar o trecho musical")),
+                     qPrintable(errors.Boxes()[0].text));
+            // Beyond the cadence: the chord never sounded.
+            QTest::qWait(3500);
+            QVERIFY(!window->AnswersOpen());
+            QVERIFY(!window->Session().Waiting());
+            for (QPushButton* answer : window->AnswerButtons)
+                QVERIFY(!answer->isEnabled());
+            QTest::mouseClick(window->AnswerButtons[0], Qt::LeftButton);
+            QTest::keyClick(window, Qt::Key_1);
+            QCOMPARE(window->Session().Stats().TotalAsked(), 0);
+            QCOMPARE(window->ScoreLine->text(), QStringLiteral("Acertos: 0 de 0"));
+            QVERIFY(!window->ResultLine->text().startsWith(QStringLiteral("Qual")));
+        }
         form.reset();
     }
 };

@@ -2,22 +2,28 @@
 // screenshot-practice.sh runs it on a virtual one), chooses Ré Maior in the main window,
 // opens the practice at level 3, asks until the chord is ii, answers IV with a click,
 // and saves both windows as they then stand: the result line, the compare buttons and
-// the mark in the chord row.
+// the mark in the chord row. With --whole-screen, opens the staff window first, as a
+// student on a laptop would, and saves the whole screen with the three windows where
+// they opened.
 //
-//   practice_screenshot OUTPUT.png
+//   practice_screenshot [--whole-screen] OUTPUT.png
 
 #include "support/practice_driver.h"
 #include "ui/tool_windows.h"
+
+#include "ui/staff_window.h"
 
 #include <QDir>
 #include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
 int exitCode = 1;
+bool wholeScreen = false;
 
 void Take(const QString& output)
 {
@@ -29,6 +35,14 @@ void Take(const QString& output)
         return;
     }
     TypeKey(QStringLiteral("Ré"));
+    if (wholeScreen) {
+        QTest::mouseClick(Form1->StaffButton, Qt::LeftButton);
+        if (!ui::ToolWindowsOf(*Form1)->Staff() ||
+            !QTest::qWaitForWindowExposed(ui::ToolWindowsOf(*Form1)->Staff())) {
+            std::fprintf(stderr, "a partitura não abriu\n");
+            return;
+        }
+    }
     PracticeWindow* window = OpenPractice();
     if (!window) {
         std::fprintf(stderr, "o treino de ouvido não abriu\n");
@@ -43,7 +57,7 @@ void Take(const QString& output)
         QTest::mouseClick(window->NewQuestionButton, Qt::LeftButton);
         asked = AskedAnswer(window) == "ii";
     }
-    if (!asked) {
+    if (!asked || !HearQuestionChord(window)) {
         std::fprintf(stderr, "nenhuma pergunta de ii\n");
         return;
     }
@@ -52,7 +66,8 @@ void Take(const QString& output)
 
     // Both windows and a margin around them, from the screen itself.
     const QRect both =
-        Form1->frameGeometry().united(window->frameGeometry()).adjusted(-8, -8, 8, 8);
+        wholeScreen ? Form1->screen()->geometry()
+                    : Form1->frameGeometry().united(window->frameGeometry()).adjusted(-8, -8, 8, 8);
     const QPixmap picture =
         Form1->screen()->grabWindow(0, both.x(), both.y(), both.width(), both.height());
     if (picture.save(output)) {
@@ -65,11 +80,12 @@ void Take(const QString& output)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "uso: %s SAIDA.png\n", argv[0]);
+    wholeScreen = argc == 3 && std::string_view(argv[1]) == "--whole-screen";
+    if (argc != 2 && !wholeScreen) {
+        std::fprintf(stderr, "uso: %s [--whole-screen] SAIDA.png\n", argv[0]);
         return 2;
     }
-    const QString output = QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[1]));
+    const QString output = QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[argc - 1]));
     if (!QDir::setCurrent(QStringLiteral(TONIVEL_PROGRAM_DIR)))
         return 1;
     Application->Initialize();

@@ -181,6 +181,7 @@ private slots:
             dominant = AskedAnswer(window_).rfind("V / ", 0) == 0;
         }
         QVERIFY(dominant);
+        QVERIFY(HearQuestionChord(window_)); // the answers open as the chord sounds
         const qint64 start = PressAndHear(AnswerButton(window_, "I"));
         QVERIFY2(start >= 0, "the answer sounds nothing");
         const std::vector<bool> heard = Heard(start);

@@ -5,13 +5,17 @@
 #include "support/practice_driver.h"
 
 #include "harmony/notes.h"
+#include "ui/staff_view.h"
+#include "ui/staff_window.h"
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -46,13 +50,14 @@ private:
         QTRY_COMPARE(window->Session().LevelIndex(), level);
     }
 
-    // Asks with the button until the question is one of the answers wanted.
+    // Asks with the button until the question is one of the answers wanted, and hears
+    // its chord.
     static bool AskUntil(PracticeWindow* window, const std::set<std::string>& wanted)
     {
         for (int i = 0; i < 60; ++i) {
             QTest::mouseClick(window->NewQuestionButton, Qt::LeftButton);
             if (wanted.count(AskedAnswer(window)))
-                return true;
+                return HearQuestionChord(window);
         }
         return false;
     }
@@ -77,14 +82,13 @@ private:
         return all && !none;
     }
 
-    // Every cell of the chord row marked, and described as sounding, exactly where it
-    // names the chord.
+    // Exactly these cells of the chord row marked, and described as the answer.
     static void ExpectMarked(const std::vector<int>& columns)
     {
         QCOMPARE(MarkedColumns(), columns);
         for (int col : columns)
             QVERIFY(QString::fromStdString(Form1->StringGrid1->CellHint(col, harmony::ChordRow))
-                        .endsWith(QStringLiteral(" (tocando)")));
+                        .endsWith(QStringLiteral(" (resposta)")));
     }
 
 private slots:
@@ -129,6 +133,7 @@ private slots:
             {window->LevelList, QStringLiteral("Nível")},
             {window->RandomKeyBox, QStringLiteral("Sortear a tonalidade")},
             {window->AdvanceBox, QStringLiteral("Avançar quando acertar")},
+            {window->TempoList, QStringLiteral("Andamento")},
             {window->NewQuestionButton, QStringLiteral("Nova pergunta")},
             {window->RepeatCadenceButton, QStringLiteral("Repetir cadência")},
             {window->RepeatChordButton, QStringLiteral("Repetir acorde")},
@@ -143,6 +148,18 @@ private slots:
         QCOMPARE(window->ResultLine->accessibleName(), window->ResultLine->text());
         QCOMPARE(window->ScoreLine->accessibleDescription(), QStringLiteral("Placar"));
         QCOMPARE(window->ScoreLine->text(), QStringLiteral("Acertos: 0 de 0"));
+        QCOMPARE(window->TempoList->count(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(window->TempoList->itemText(i),
+                     (QStringList{QStringLiteral("lento"), QStringLiteral("moderado"),
+                                  QStringLiteral("rápido")}[i]));
+        QCOMPARE(window->TempoList->currentText(), QStringLiteral("moderado"));
+        // Tab reads the first row, level then tempo, before the boxes below.
+        window->LevelList->setFocus();
+        QTest::keyClick(window->LevelList, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window->TempoList);
+        QTest::keyClick(window->TempoList, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window->RandomKeyBox);
         QVERIFY(window->NewQuestionButton->toolTip().contains(QStringLiteral("(Enter)")));
         QVERIFY(window->RepeatCadenceButton->toolTip().contains(QStringLiteral("(C)")));
         QVERIFY(window->RepeatChordButton->toolTip().contains(QStringLiteral("(R)")));
@@ -234,6 +251,7 @@ private slots:
         QTest::mouseClick(window->NewQuestionButton, Qt::LeftButton);
         QCOMPARE(window->ResultLine->text(),
                  QStringLiteral("Qual é a função deste acorde em Ré Maior?"));
+        QVERIFY(HearQuestionChord(window));
         QVERIFY(AnswersEnabled(window));
         QVERIFY(window->RepeatChordButton->isEnabled());
         const std::string asked = AskedAnswer(window);
@@ -265,15 +283,16 @@ private slots:
         QCOMPARE(StatisticsRow(window, position),
                  (std::vector<QString>{Text(asked), "1", "1", "100%", ""}));
 
-        // The next question takes the mark away.
-        QTest::keyClick(window, Qt::Key_Return);
+        // The next question takes the mark away: Enter on the button that has the focus.
+        window->NewQuestionButton->setFocus();
+        QTest::keyClick(window->NewQuestionButton, Qt::Key_Return);
         QVERIFY(window->Session().Waiting());
         ExpectMarked({});
     }
 
     // A wrong answer at level 3 by the keyboard: no advance, the compare buttons, both
-    // buttons marked; a secondary dominant is marked only once the view shows it, and the
-    // main window's click still flips the view.
+    // buttons marked; the chord grid switched to the view that shows the secondary
+    // dominant, which is marked there, and the main window's click still flips the view.
     void aQuestionAnsweredWrong()
     {
         const KeySpelling& key = Key("Dó Maior - Nenhuma Alteração");
@@ -290,7 +309,7 @@ private slots:
         QTest::keyClick(window, given == "ii" ? Qt::Key_2 : given == "iii" ? Qt::Key_3 : Qt::Key_6);
 
         QCOMPARE(window->ResultLine->text(),
-                 QString::fromStdString(TriadResult(key, asked, given, false)));
+                 QString::fromStdString(TriadResult(key, asked, given, true)));
         QCOMPARE(window->ScoreLine->text(), QStringLiteral("Acertos: 0 de 1"));
         QVERIFY(window->HearRightButton->isVisible());
         QVERIFY(window->HearMineButton->isVisible());
@@ -302,14 +321,15 @@ private slots:
         QVERIFY(!AnswerButton(window, given)->icon().isNull());
         QVERIFY(AnswerButton(window, "I")->icon().isNull());
         QCOMPARE(AnswerButton(window, "I")->accessibleDescription(), QString());
-        ExpectMarked({}); // the diatonic view has no secondary dominant
-
-        // The main window's click flips the view as ever; the dominant is marked there.
+        // The view switched as a click switches it, recording included.
         const std::string name = AnswerChordSpelt(key, asked).name;
-        ClickCell(form_->StringGrid1, 1, 1);
         QCOMPARE(HeaderShown(), DominantsHeader);
         QCOMPARE(ChordRowShown(), ChordRow(key, true));
+        QCOMPARE(form_->MediaPlayer1->FileName, RecordingName(key, true));
         ExpectMarked(ColumnsNamed(key, true, name));
+
+        // The main window's click flips the view as ever; the dominant is marked where
+        // the view shows it.
         ClickCell(form_->StringGrid1, 1, 1);
         QCOMPARE(HeaderShown(), DiatonicHeader);
         ExpectMarked({});
@@ -326,15 +346,16 @@ private slots:
         QTest::qWait(2000);
         QVERIFY(!window->Session().Waiting());
         QCOMPARE(window->ResultLine->text(),
-                 QString::fromStdString(TriadResult(key, asked, given, false)));
+                 QString::fromStdString(TriadResult(key, asked, given, true)));
         const int askedRow = asked == "V / V" ? 7 : asked == "V / vi" ? 8 : 9;
         QCOMPARE(StatisticsRow(window, askedRow),
                  (std::vector<QString>{Text(asked), "1", "0", "0%", Text(given)}));
     }
 
-    // Tab reaches every answer in order and Space answers; R and C sound; the digits
-    // answer the degrees in the levels of triads only.
-    void everyAnswerByTheKeyboard()
+    // Enter and Space press the button that has the focus, whatever its kind, and never
+    // drop the question; Enter elsewhere asks, "Nova pergunta" being the default button.
+    // Tab reaches every answer in order; R and C sound.
+    void enterAndSpacePressTheFocusedButton()
     {
         TypeKey(QStringLiteral("Si b"));
         PracticeWindow* window = OpenPractice();
@@ -342,8 +363,12 @@ private slots:
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
         SelectLevel(window, 1);
-        QTest::keyClick(window, Qt::Key_Enter);
+        QVERIFY(window->NewQuestionButton->isDefault());
+        // The level list has the focus and takes no Enter: the window asks.
+        QCOMPARE(QApplication::focusWidget(), window->LevelList);
+        QTest::keyClick(window->LevelList, Qt::Key_Enter);
         QVERIFY(window->Session().Waiting());
+        QVERIFY(HearQuestionChord(window));
 
         window->RepeatChordButton->setFocus();
         std::vector<std::string> reached;
@@ -352,31 +377,96 @@ private slots:
             reached.push_back(QApplication::focusWidget()->accessibleName().toStdString());
         }
         QCOMPARE(reached, (std::vector<std::string>{"I", "ii", "iii", "IV", "V", "vi", "vii"}));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        // Enter on an answer that is not the one asked: graded and counted as wrong.
+        const int asked = window->Session().Current()->answer;
+        const int given = (asked + 1) % 7;
+        window->AnswerButtons[static_cast<std::size_t>(given)]->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(!window->Session().Waiting());
-        QCOMPARE(window->Session().LastGrade()->given, 6);
+        QCOMPARE(window->Session().LastGrade()->given, given);
+        QCOMPARE(window->ScoreLine->text(), QStringLiteral("Acertos: 0 de 1"));
         QCOMPARE(QApplication::focusWidget(), window->NewQuestionButton);
+        const QString result = window->ResultLine->text();
 
+        // Enter or Space on each of the other buttons does what the button does.
+        const auto pressPlays = [&](QPushButton* button, Qt::Key key) {
+            form_->MediaPlayer1->Engine()->Stop();
+            button->setFocus();
+            QTest::keyClick(button, key);
+            return QTest::qWaitFor([&] { return form_->MediaPlayer1->Engine()->Playing(); });
+        };
+        for (QPushButton* button : {window->HearRightButton, window->HearMineButton,
+                                    window->RepeatChordButton, window->RepeatCadenceButton})
+            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+                QVERIFY2(pressPlays(button, key), qPrintable(button->text()));
+                QVERIFY(!window->Session().Waiting());
+                QCOMPARE(window->ResultLine->text(), result);
+                QVERIFY(window->HearRightButton->isVisible());
+            }
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+            QGuiApplication::clipboard()->clear();
+            window->CopyButton->setFocus();
+            QTest::keyClick(window->CopyButton, key);
+            QVERIFY(QGuiApplication::clipboard()->text().startsWith(
+                QStringLiteral("Nível 2: os sete graus\n")));
+            QCOMPARE(window->ResultLine->text(), result);
+        }
+        QCOMPARE(window->Session().Stats().TotalAsked(), 1);
+
+        // R and C sound from anywhere in the window.
+        window->LevelList->setFocus();
         for (Qt::Key key : {Qt::Key_R, Qt::Key_C}) {
             form_->MediaPlayer1->Engine()->Stop();
-            QVERIFY(!form_->MediaPlayer1->Engine()->Playing());
             QTest::keyClick(window, key);
             QTRY_VERIFY(form_->MediaPlayer1->Engine()->Playing());
         }
-
-        QTest::keyClick(window, Qt::Key_Return);
-        QTest::keyClick(window, Qt::Key_5);
-        QCOMPARE(window->Session().LastGrade()->given, 4); // V
-
-        SelectLevel(window, 3);
-        QCOMPARE(AnswersShown(window), (std::vector<std::string>(PracticeLevels[3].answers.begin(),
-                                                                 PracticeLevels[3].answers.end())));
-        QTest::keyClick(window, Qt::Key_Return);
-        QTest::keyClick(window, Qt::Key_1);
+        // Space on "Nova pergunta" asks.
+        window->NewQuestionButton->setFocus();
+        QTest::keyClick(window->NewQuestionButton, Qt::Key_Space);
         QVERIFY(window->Session().Waiting());
-        // The secondary dominant sevenths stand under the chords they come from.
-        QCOMPARE(AnswerButton(window, "V7 / V")->x(), AnswerButton(window, "ii7")->x());
-        QVERIFY(AnswerButton(window, "V7 / V")->y() > AnswerButton(window, "ii7")->y());
+    }
+
+    // Every answer of every level has a key, named in its tooltip; the key answers it.
+    void everyAnswerHasItsKey()
+    {
+        // As a teacher gives them: the degree's digit, Shift with the digit of the degree a
+        // secondary dominant leads to.
+        const std::map<std::string, std::pair<Qt::Key, bool>> keys = {
+            {"I", {Qt::Key_1, false}},      {"ii", {Qt::Key_2, false}},
+            {"iii", {Qt::Key_3, false}},    {"IV", {Qt::Key_4, false}},
+            {"V", {Qt::Key_5, false}},      {"vi", {Qt::Key_6, false}},
+            {"vii", {Qt::Key_7, false}},    {"V / V", {Qt::Key_5, true}},
+            {"V / vi", {Qt::Key_6, true}},  {"V / ii", {Qt::Key_2, true}},
+            {"I7+", {Qt::Key_1, false}},    {"ii7", {Qt::Key_2, false}},
+            {"iii7", {Qt::Key_3, false}},   {"vi7", {Qt::Key_6, false}},
+            {"V7", {Qt::Key_5, false}},     {"V7 / IV", {Qt::Key_4, true}},
+            {"V7 / V", {Qt::Key_5, true}},  {"V7 / vi", {Qt::Key_6, true}},
+            {"V7 / ii", {Qt::Key_2, true}},
+        };
+        TypeKey(QStringLiteral("Mi b"));
+        PracticeWindow* window = OpenPractice();
+        QVERIFY(window);
+        for (int level = 0; level < practice::LevelCount; ++level) {
+            SelectLevel(window, level);
+            for (const std::string& answer : AnswersShown(window)) {
+                const auto key = keys.find(answer);
+                QVERIFY2(key != keys.end(), answer.c_str());
+                const QString name = QStringLiteral("%1%2")
+                                         .arg(key->second.second ? "Shift+" : "")
+                                         .arg(key->second.first - Qt::Key_0);
+                QVERIFY2(AnswerButton(window, answer)->toolTip().contains(name), answer.c_str());
+            }
+        }
+        // At level 4, each key gives its answer.
+        const std::vector<std::string> answers = AnswersShown(window);
+        window->LevelList->setFocus();
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            QVERIFY(AskAndHear(window));
+            const auto [digit, shift] = keys.at(answers[i]);
+            QTest::keyClick(window, digit, shift ? Qt::ShiftModifier : Qt::NoModifier);
+            QVERIFY2(window->Session().LastGrade(), answers[i].c_str());
+            QCOMPARE(window->Session().LastGrade()->given, static_cast<int>(i));
+        }
     }
 
     void rightAnswersAdvanceWhenAsked()
@@ -387,7 +477,7 @@ private slots:
         QTest::mouseClick(window->AdvanceBox, Qt::LeftButton, {},
                           QPoint(6, window->AdvanceBox->height() / 2));
         QVERIFY(window->AdvanceBox->isChecked());
-        QTest::mouseClick(window->NewQuestionButton, Qt::LeftButton);
+        QVERIFY(AskAndHear(window));
         QTest::mouseClick(AnswerButton(window, AskedAnswer(window)), Qt::LeftButton);
         QVERIFY(window->AdvancePending());
         QVERIFY(!window->Session().Waiting());
@@ -395,6 +485,129 @@ private slots:
         QCOMPARE(window->ResultLine->text(),
                  QStringLiteral("Qual é a função deste acorde em Lá b Maior?"));
         QCOMPARE(window->Session().Stats().TotalAsked(), 1);
+
+        // Unticked during the wait, the next question does not come.
+        QVERIFY(HearQuestionChord(window));
+        QTest::mouseClick(AnswerButton(window, AskedAnswer(window)), Qt::LeftButton);
+        QVERIFY(window->AdvancePending());
+        window->AdvanceBox->setFocus();
+        QTest::keyClick(window->AdvanceBox, Qt::Key_Space);
+        QVERIFY(!window->AdvanceBox->isChecked());
+        QVERIFY(!window->AdvancePending());
+        QTest::qWait(5000); // beyond the longest wait, a dominant's resolution included
+        QVERIFY(!window->Session().Waiting());
+        QCOMPARE(window->Session().Stats().TotalAsked(), 2);
+    }
+
+    // The answers open when the asked chord begins, after the cadence: one given before
+    // is neither graded nor counted.
+    void theAnswersOpenWhenTheChordSounds()
+    {
+        TypeKey(QStringLiteral("Dó M"));
+        PracticeWindow* window = OpenPractice();
+        QVERIFY(window);
+        // From an output closed, as after a pause: the question waits for it to open.
+        const auto engine = form_->MediaPlayer1->Engine();
+        engine->Stop();
+        engine->CloseIdleOutput();
+        QTRY_VERIFY(!engine->OutputOpen() && !engine->OutputOpening());
+        QElapsedTimer asked;
+        asked.start();
+        QTest::mouseClick(window->NewQuestionButton, Qt::LeftButton);
+        QVERIFY(!AnswersEnabled(window));
+        QTest::qWait(400);
+        QTest::mouseClick(window->AnswerButtons[0], Qt::LeftButton);
+        QTest::keyClick(window, Qt::Key_1);
+        QVERIFY(window->Session().Waiting());
+        QCOMPARE(window->Session().Stats().TotalAsked(), 0);
+        QCOMPARE(window->ResultLine->text(),
+                 QStringLiteral("Qual é a função deste acorde em Dó Maior?"));
+        // The cadence lasts five beats and a beat of silence, at "moderado" 3/4 s each:
+        // 4.5 s.
+        QTRY_VERIFY_WITH_TIMEOUT(window->AnswersOpen(), 15000);
+        QVERIFY(asked.elapsed() >= 4400);
+        QVERIFY(AnswersEnabled(window));
+        QTest::keyClick(window, Qt::Key_1);
+        QCOMPARE(window->Session().Stats().TotalAsked(), 1);
+    }
+
+    // A key change ends the question waiting, ungraded; the next one is in the new key.
+    void aKeyChangeEndsTheQuestion()
+    {
+        TypeKey(QStringLiteral("Dó M"));
+        PracticeWindow* window = OpenPractice();
+        QVERIFY(AskUntil(window, {"I"}));
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        TypeKey(QStringLiteral("Sol M"));
+        QCOMPARE(window->ResultLine->text(),
+                 QStringLiteral("A tonalidade mudou: a pergunta foi encerrada."));
+        QVERIFY(!window->Session().Waiting());
+        QVERIFY(!AnswersEnabled(window));
+        QTest::keyClick(window, Qt::Key_1);
+        QCOMPARE(window->Session().Stats().TotalAsked(), 0);
+        QCOMPARE(window->ScoreLine->text(), QStringLiteral("Acertos: 0 de 0"));
+        ExpectMarked({});
+        QTest::mouseClick(window->NewQuestionButton, Qt::LeftButton);
+        QCOMPARE(window->Session().Current()->keyIndex, Key("Sol Maior - 1 Sustenido").keyIndex);
+    }
+
+    void aLevelChangeStopsTheQuestionsSound()
+    {
+        TypeKey(QStringLiteral("Ré M"));
+        PracticeWindow* window = OpenPractice();
+        QTest::mouseClick(window->NewQuestionButton, Qt::LeftButton);
+        QTRY_VERIFY(form_->MediaPlayer1->Engine()->Playing());
+        SelectLevel(window, 2);
+        QVERIFY(!form_->MediaPlayer1->Engine()->Playing());
+        QVERIFY(!window->Session().Current());
+    }
+
+    // The mark is on the cell of the function asked: only the upper I in the other view,
+    // whose first column is V / IV; a seventh chord in the small grid when it shows that
+    // very chord; and it goes when the window closes.
+    void theMarkIsOnTheFunctionAsked()
+    {
+        const KeySpelling& key = Key("Fá Maior - 1 Bemol");
+        TypeKey(QStringLiteral("Fá M"));
+        ClickCell(form_->StringGrid1, 1, 1);
+        QCOMPARE(HeaderShown(), DominantsHeader);
+        PracticeWindow* window = OpenPractice();
+        QVERIFY(AskUntil(window, {"I"}));
+        QTest::keyClick(window, Qt::Key_1);
+        QCOMPARE(HeaderShown(), DominantsHeader); // I is in this view: no switch
+        QCOMPARE(ColumnsNamed(key, true, AnswerChordSpelt(key, "I").name),
+                 (std::vector<int>{0, 12}));
+        ExpectMarked({12});
+        // The staff says it as the answer, of the upper I alone.
+        QTest::mouseClick(form_->StaffButton, Qt::LeftButton);
+        QVERIFY(ui::ToolWindowsOf(*form_)->Staff());
+        const QString staff = ui::ToolWindowsOf(*form_)->Staff()->Staff->Description();
+        QCOMPARE(staff.count(QStringLiteral(" (resposta)")), 1);
+        QVERIFY(!staff.contains(QStringLiteral("(tocando)")));
+        ui::ToolWindowsOf(*form_)->Staff()->close();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+
+        // The small grid showing ii7: marked there as the answer, and described so.
+        ClickTransformation(1);
+        QCOMPARE(ChordShown()[0], "ii7");
+        SelectLevel(window, 3);
+        QVERIFY(AskUntil(window, {"ii7"}));
+        QTest::keyClick(window, Qt::Key_2);
+        QVERIFY(window->Session().LastGrade() && window->Session().LastGrade()->right);
+        for (int col = 0; col < harmony::TransformationColCount; ++col)
+            QVERIFY(form_->StringGrid2->CellMarked(col, 0));
+        QVERIFY(QString::fromStdString(form_->StringGrid2->CellHint(0, 0))
+                    .endsWith(QStringLiteral(" (resposta)")));
+
+        // Closing the window takes the marks away.
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
+        QTRY_VERIFY(!form_->StringGrid2->CellMarked(0, 0));
+        ExpectMarked({});
+        QVERIFY(!QString::fromStdString(form_->StringGrid2->CellHint(0, 0))
+                     .endsWith(QStringLiteral(" (resposta)")));
     }
 
     // "Sortear a tonalidade" chooses in the key list itself, so the field always shows
@@ -451,7 +664,7 @@ private slots:
         QVERIFY(window);
         std::vector<std::string> asked;
         for (int i = 0; i < 3; ++i) {
-            QTest::mouseClick(window->NewQuestionButton, Qt::LeftButton);
+            QVERIFY(AskAndHear(window));
             asked.push_back(AskedAnswer(window));
             QTest::mouseClick(AnswerButton(window, "IV"), Qt::LeftButton);
         }

@@ -213,7 +213,7 @@ private slots:
         QCOMPARE(form_->size(), QSize(981, 277));
         QVERIFY(!window->frameGeometry().intersects(form_->frameGeometry()));
         QCOMPARE(window->Staff->accessibleName(), QStringLiteral("Pauta"));
-        QVERIFY(window->Staff->accessibleDescription().startsWith(QStringLiteral(
+        QVERIFY(window->Staff->Description().startsWith(QStringLiteral(
             "Ré Maior: armadura com Fá # e Dó #. I, Ré Maior: baixo Ré; Ré, Fá # e Lá; sem "
             "acidentes (selecionado).")));
 
@@ -254,7 +254,7 @@ private slots:
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QStringLiteral("Partitura"));
         QVERIFY(Shown().chords.empty());
-        QCOMPARE(window->Staff->accessibleDescription(),
+        QCOMPARE(window->Staff->Description(),
                  QStringLiteral("Pauta vazia: nenhuma tonalidade escolhida."));
         QVERIFY(!window->ExportButton->isEnabled());
         QVERIFY(!window->PrintButton->isEnabled());
@@ -297,7 +297,7 @@ private slots:
                          std::string(re.sharpFourth));
             }
         QCOMPARE(marked, 1);
-        QVERIFY(window->Staff->accessibleDescription().endsWith(QStringLiteral(
+        QVERIFY(window->Staff->Description().endsWith(QStringLiteral(
             "V7 / V, Mi Maior com sétima (E7): baixo Mi; Mi, Sol #, Si e Ré; acidente: "
             "sustenido em Sol #; "
             "nota que mudou: Sol #.")));
@@ -321,7 +321,7 @@ private slots:
         // The recording starts on the tonic, in the first and last columns.
         QTRY_VERIFY_WITH_TIMEOUT(!Shown().chords.empty() && Shown().chords[0].sounding, 10000);
         QVERIFY(Shown().chords[7].sounding);
-        QVERIFY(ui::ToolWindowsOf(*form_)->Staff()->Staff->accessibleDescription().contains(
+        QVERIFY(ui::ToolWindowsOf(*form_)->Staff()->Staff->Description().contains(
             QStringLiteral("(tocando)")));
         // Then the second chord, and only it.
         QTRY_VERIFY_WITH_TIMEOUT(Shown().chords[1].sounding, 10000);

@@ -1,0 +1,194 @@
+// Where the windows open on the screens students' laptops and desktops have, with and
+// without a window manager's decorations: the main window at its design place unless
+// that leaves the screen, and both tool windows inside the screen, off the main window's
+// grids, and off each other where the screen has room for both.
+
+#include "placement/window_placement.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+using placement::Rect;
+
+namespace placement {
+void PrintTo(const Rect& rect, std::ostream* out)
+{
+    *out << "(" << rect.left << "," << rect.top << " " << rect.width << "x" << rect.height << ")";
+}
+} // namespace placement
+
+namespace {
+
+// The window's design: the main window's client area at (188,107), 981x277, its chord
+// grid at (8,160) 965x53 and its seventh-chord grid at (456,64) 329x28 inside it; the
+// practice window 918x308 and the staff window 981x266, at least 150 high.
+constexpr Rect MainClient{188, 107, 981, 277};
+constexpr Rect ChordGrid{8, 160, 965, 53};
+constexpr Rect SeventhGrid{456, 64, 329, 28};
+constexpr int PracticeWidth = 918;
+constexpr int PracticeHeight = 308;
+constexpr int StaffWidth = 981;
+constexpr int StaffHeight = 266;
+constexpr int StaffLeast = 150;
+
+// A window manager's frame round a client area: borders and a title bar.
+struct Decorations
+{
+    int side;
+    int title;
+};
+constexpr Decorations NoManager{0, 0};
+constexpr Decorations Openbox{1, 22};
+
+struct Screen
+{
+    std::string name;
+    Rect area; // available, in logical pixels
+};
+
+// The screens tried: logical sizes (a 2560x1600 screen at scale 2 is 1280x800), one with
+// a panel taking the bottom of the screen.
+const Screen Screens[] = {
+    {"1366x768", {0, 0, 1366, 768}},
+    {"1366x768 panel", {0, 0, 1366, 740}},
+    {"1280x800", {0, 0, 1280, 800}},
+    {"2560x1600 at 2", {0, 0, 1280, 800}},
+    {"1024x768", {0, 0, 1024, 768}},
+    {"1440x900", {0, 0, 1440, 900}},
+    {"1920x1080", {0, 0, 1920, 1080}},
+    {"1280x1024", {0, 0, 1280, 1024}},
+    {"second screen 1366x768", {1920, 0, 1366, 768}},
+};
+
+struct Opened
+{
+    Rect main;
+    Rect grids;
+    Rect chordGrid;
+    Rect first;
+    Rect second;
+};
+
+Rect Translated(const Rect& rect, int dx, int dy)
+{
+    return {rect.left + dx, rect.top + dy, rect.width, rect.height};
+}
+
+// Opens the main window at its design place (moved onto the second screen by that
+// screen's origin), then the two tool windows one after the other, as the program does.
+Opened Open(const Screen& screen, Decorations frame, bool practiceFirst)
+{
+    const Rect design{MainClient.left + screen.area.left, MainClient.top + screen.area.top,
+                      MainClient.width + 2 * frame.side,
+                      MainClient.height + frame.title + frame.side};
+    Opened opened;
+    opened.main = placement::FitInside(screen.area, design);
+    const int clientLeft = opened.main.left + frame.side;
+    const int clientTop = opened.main.top + frame.title;
+    opened.chordGrid = Translated(ChordGrid, clientLeft, clientTop);
+    const Rect seventh = Translated(SeventhGrid, clientLeft, clientTop);
+    opened.grids = {opened.chordGrid.left, seventh.top, opened.chordGrid.width,
+                    opened.chordGrid.Bottom() - seventh.top};
+    const placement::ToolFrame practice{PracticeWidth + 2 * frame.side,
+                                        PracticeHeight + frame.title + frame.side,
+                                        PracticeHeight + frame.title + frame.side};
+    const placement::ToolFrame staff{StaffWidth + 2 * frame.side,
+                                     StaffHeight + frame.title + frame.side,
+                                     StaffLeast + frame.title + frame.side};
+    placement::Scene scene{screen.area, opened.main, opened.grids, opened.chordGrid, {}};
+    opened.first = placement::PlaceToolWindow(scene, practiceFirst ? practice : staff,
+                                              practiceFirst ? staff : practice);
+    scene.other = opened.first;
+    opened.second = placement::PlaceToolWindow(scene, practiceFirst ? staff : practice);
+    return opened;
+}
+
+TEST(WindowPlacementTest, EveryScreenKeepsTheGridsInSightAndTheWindowsOnIt)
+{
+    for (const Screen& screen : Screens)
+        for (Decorations frame : {NoManager, Openbox})
+            for (bool practiceFirst : {true, false}) {
+                SCOPED_TRACE(screen.name + (frame.title ? ", openbox" : ", no manager") +
+                             (practiceFirst ? ", practice first" : ", staff first"));
+                const Opened opened = Open(screen, frame, practiceFirst);
+                EXPECT_TRUE(screen.area.Contains(opened.main));
+                EXPECT_TRUE(screen.area.Contains(opened.first));
+                EXPECT_TRUE(screen.area.Contains(opened.second));
+                for (const Rect& tool : {opened.first, opened.second})
+                    EXPECT_EQ(placement::Overlap(tool, opened.grids), 0);
+                // Side by side where the screen has the room for both below the grids.
+                const int room = screen.area.Bottom() - opened.grids.Bottom();
+                const int both = PracticeHeight + StaffLeast + 2 * frame.title + 2 * frame.side +
+                                 2 * placement::WindowGap;
+                if (room >= both) {
+                    EXPECT_EQ(placement::Overlap(opened.first, opened.second), 0);
+                }
+            }
+}
+
+// Where each window lands, worked out by hand from the design's figures.
+TEST(WindowPlacementTest, KnownPlaces)
+{
+    const struct
+    {
+        const char* screen;
+        Decorations frame;
+        Rect main;
+        Rect practice;
+        Rect staff;
+    } cases[] = {
+        // Below the main window, 8 pixels under its frame; the staff, opened second with
+        // no room left for it, at its least height over as little of the practice as it
+        // can: at the screen's bottom and right edges.
+        {"1366x768", NoManager, {188, 107, 981, 277}, {188, 392, 918, 308}, {385, 618, 981, 150}},
+        // Room for both only with one over the main window's credit lines below the
+        // grids: the practice at the screen's bottom, leaving that room to the staff,
+        // which takes it at its least height, as far left as covers the least of the
+        // main window.
+        {"1280x800", NoManager, {188, 107, 981, 277}, {188, 492, 918, 308}, {0, 334, 981, 150}},
+        // The main window moved left just enough for its right edge to meet the screen's.
+        {"1024x768", NoManager, {43, 107, 981, 277}, {43, 392, 918, 308}, {43, 618, 981, 150}},
+        // Room for both below the main window: the staff below the practice, lowered to
+        // the room left.
+        {"1280x1024", NoManager, {188, 107, 981, 277}, {188, 392, 918, 308}, {188, 708, 981, 266}},
+        {"1920x1080", Openbox, {188, 107, 983, 300}, {188, 415, 920, 331}, {188, 754, 983, 289}},
+    };
+    for (const auto& expected : cases) {
+        SCOPED_TRACE(expected.screen);
+        const Screen* screen = nullptr;
+        for (const Screen& each : Screens)
+            if (each.name == expected.screen)
+                screen = &each;
+        ASSERT_TRUE(screen);
+        const Opened opened = Open(*screen, expected.frame, true);
+        EXPECT_EQ(opened.main, expected.main);
+        EXPECT_EQ(opened.first, expected.practice);
+        EXPECT_EQ(opened.second, expected.staff);
+    }
+}
+
+// The main window keeps its design place wherever it fits, and moves only along the
+// axis that leaves the screen.
+TEST(WindowPlacementTest, TheMainWindowMovesOnlyWhereItLeavesTheScreen)
+{
+    const Rect design{188, 107, 981, 277};
+    const struct
+    {
+        Rect area;
+        Rect expected;
+    } cases[] = {
+        {{0, 0, 1366, 768}, design},
+        {{0, 0, 1169, 384}, design}, // exactly the room
+        {{0, 0, 1024, 768}, {43, 107, 981, 277}},
+        {{0, 0, 1366, 350}, {188, 73, 981, 277}},
+        {{0, 200, 1366, 568}, {188, 200, 981, 277}}, // a panel at the top
+        {{0, 0, 800, 600}, {0, 107, 981, 277}},      // wider than the screen: its left edge
+    };
+    for (const auto& [area, expected] : cases)
+        EXPECT_EQ(placement::FitInside(area, design), expected);
+}
+
+} // namespace
