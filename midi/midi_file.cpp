@@ -457,6 +457,17 @@ struct FileCloser
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// Paths are wide on Windows, where the narrow fopen would read the name in the system's
+// code page and miss a folder with accents.
+std::FILE* OpenForReading(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    return _wfopen(path.c_str(), L"rb");
+#else
+    return std::fopen(path.c_str(), "rb");
+#endif
+}
+
 } // namespace
 
 CheckedMidiFile LoadMidiFile(const std::filesystem::path& path)
@@ -479,7 +490,7 @@ CheckedMidiFile LoadMidiFile(const std::filesystem::path& path)
         TooLarge(size);
 
     errno = 0;
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    const std::unique_ptr<std::FILE, FileCloser> file(OpenForReading(path));
     if (!file)
         CannotRead(errno);
 

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 using namespace midi;
 using namespace testdata;
@@ -287,7 +286,7 @@ protected:
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::temp_directory_path() /
-              ("tonivel-midi-" + std::to_string(::getpid()) + "-" + info->name());
+              ("tonivel-midi-" + std::to_string(std::random_device{}()) + "-" + info->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
@@ -321,6 +320,16 @@ protected:
     std::filesystem::path dir;
     std::error_code ignored;
 };
+
+TEST_F(LoadMidiFileTest, ReadsAFileInAFolderWithAccents)
+{
+    // Windows gives such a name to a narrow open in its code page, which has no "é".
+    const std::filesystem::path folder = dir / std::filesystem::path(u8"Gravações de Ré Maior");
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / std::filesystem::path(u8"ré maior.MID");
+    std::filesystem::rename(Write("re.MID", GoodFile), file);
+    EXPECT_EQ(LoadMidiFile(file).summary.notes.size(), 1u);
+}
 
 TEST_F(LoadMidiFileTest, ReadsAndChecksAGoodFile)
 {
@@ -364,8 +373,7 @@ TEST_F(LoadMidiFileTest, RefusesAFileItMayNotRead)
 {
     const auto path = Write("locked.MID", GoodFile);
     std::filesystem::permissions(path, std::filesystem::perms::none);
-    if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
-        std::fclose(probe);
+    if (std::ifstream(path, std::ios::binary)) {
         GTEST_SKIP() << "permissions do not deny reading here (running as root?)";
     }
     ExpectFault(path, MidiFault::Unreadable, "sem permissão de leitura");
