@@ -5,9 +5,8 @@
 #include "audio/platform.h"
 #include "midi/midi_writer.h"
 
-#include <malloc.h>
-
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -24,22 +23,16 @@ using midi::MidiSummary;
 namespace {
 
 // Reading a recording and playing it take memory many times its size (the reader's
-// lists, the synthesizer's parsed events), freed when it is replaced; the allocator
-// keeps freed memory for reuse. Past this size the memory goes back to the system.
+// lists, the synthesizer's parsed events), freed when it is replaced.
 constexpr std::size_t LargeRecordingBytes = 256 * 1024;
 
-void ReturnFreedMemory()
-{
-    malloc_trim(0);
-}
+std::atomic<void (*)()> largeRecordingReleased{nullptr};
 
-// The threads of the synthesizer's library and of the sound server's client would get
-// allocator arenas of their own, whose freed pages the allocator keeps (it gives back
-// only the main arena's free top); in the main arena they go back with the rest.
-void OneAllocatorArena()
+void LargeRecordingReleased()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { mallopt(M_ARENA_MAX, 1); });
+    if (void (*released)() = largeRecordingReleased.load(std::memory_order_acquire)) {
+        released();
+    }
 }
 
 // The programs a recording chooses, each once.
@@ -65,6 +58,11 @@ long long LastNoteEnd(const MidiSummary& summary)
 
 } // namespace
 
+void OnLargeRecordingReleased(void (*released)())
+{
+    largeRecordingReleased.store(released, std::memory_order_release);
+}
+
 const std::vector<std::filesystem::path>& StandardSoundfonts()
 {
     static const std::vector<std::filesystem::path> soundfonts = platform::Soundfonts();
@@ -89,7 +87,6 @@ struct MidiEngine::Impl
 
 MidiEngine::MidiEngine(const EngineOptions& options) : impl_(std::make_unique<Impl>())
 {
-    OneAllocatorArena();
     impl_->output = options.output;
     impl_->sampleRate = options.sampleRate;
     impl_->backend.reset(LoadEngineModule().create(options));
@@ -179,7 +176,7 @@ void MidiEngine::Load(CheckedMidiFile recording)
     impl_->recordingEnd = end;
     impl_->recordingPrograms = std::move(programs);
     if (large) {
-        ReturnFreedMemory();
+        LargeRecordingReleased();
     }
 }
 
@@ -189,7 +186,7 @@ void MidiEngine::Unload()
     impl_->backend->Stop();
     impl_->recording.reset();
     if (large) {
-        ReturnFreedMemory();
+        LargeRecordingReleased();
     }
 }
 

@@ -46,6 +46,13 @@ enum class EngineOutput
     Offline,     // nothing renders until the caller pulls samples with Render
 };
 
+// Called on the engine's thread once a large recording (over 256 KB as the synthesizer
+// gets it) has been read, replaced or unloaded: the memory its reading and playing took
+// is free again, and a program whose allocator keeps freed memory for reuse can give
+// it back to the system here. None by default; the engine itself leaves the process's
+// allocator alone.
+void OnLargeRecordingReleased(void (*released)());
+
 // The General MIDI soundfonts of the system, in the order they are tried.
 const std::vector<std::filesystem::path>& StandardSoundfonts();
 

@@ -42,6 +42,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <mutex>
 #include <optional>
 #include <signal.h>
@@ -930,6 +931,10 @@ int Report(const char* self, int runs, int fullPlays)
 
 int main(int argc, char** argv)
 {
+    // The process's allocator as the program's main sets it, so that memory is measured
+    // as a user sees it.
+    mallopt(M_ARENA_MAX, 1);
+    audio::OnLargeRecordingReleased([] { malloc_trim(0); });
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -1,5 +1,6 @@
 #include "audio/midi_engine.h"
 #include "recordings/recording_names.h"
+#include "support/large_recording.h"
 #include "support/midi_test_bytes.h"
 #include "support/playback_support.h"
 
@@ -184,6 +185,25 @@ TEST_F(MidiEngineOffline, UnloadForgetsTheRecording)
     } catch (const MidiEngineError& error) {
         EXPECT_EQ(error.Fault(), EngineFault::NotLoaded);
     }
+}
+
+// The program's hook for giving memory back runs when a large recording comes or goes,
+// and not for the short ones a student plays all day.
+TEST_F(MidiEngineOffline, ALargeRecordingReleasedCallsTheProgramsHook)
+{
+    static int released = 0;
+    released = 0;
+    OnLargeRecordingReleased([] { ++released; });
+    engine_->Load(Checked(ShortRecordingBytes(62)));
+    EXPECT_EQ(released, 0) << "a short recording";
+    engine_->Load(Checked(testsupport::LargestRecordingBytes()));
+    EXPECT_EQ(released, 1) << "a large recording read";
+    engine_->Load(Checked(ShortRecordingBytes()));
+    EXPECT_EQ(released, 2) << "a large recording replaced";
+    engine_->Load(Checked(testsupport::LargestRecordingBytes()));
+    engine_->Unload();
+    EXPECT_EQ(released, 4) << "a large recording unloaded";
+    OnLargeRecordingReleased(nullptr);
 }
 
 // ---- Failures while starting ----
