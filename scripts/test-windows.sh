@@ -5,7 +5,7 @@
 # a silent install into a fresh Wine prefix, the program started from its Start menu
 # entry, a key chosen from the keyboard, Play heard at the sink's monitor, the practice
 # and the staff opened by their shortcuts, the handout exported to a Windows folder,
-# then the portable zip started from a folder with accents, and a silent uninstall that
+# then the portable zip's program in a folder with accents, and a silent uninstall that
 # leaves nothing behind. Every Wine prefix is a new one in a temporary folder.
 #   scripts/test-windows.sh            everything
 #   scripts/test-windows.sh --no-build the tests of what scripts/windows.sh last built
@@ -108,13 +108,14 @@ import array, sys
 samples = array.array("h", open(sys.argv[1], "rb").read()[: 2 * (len(open(sys.argv[1], "rb").read()) // 2)])
 print(max((abs(s) for s in samples), default=0))' "$work/monitor.raw"
 }
-# keys WINDOW KEY...: focuses the window and presses the keys as the keyboard would
-# (XTEST: Wine takes no synthetic events sent to a window).
-keys() {
-    local window=$1
-    shift
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    xdotool key --delay 250 "$@"
+# keys KEY...: presses the keys as the keyboard would, into the window that has the
+# focus (XTEST: Wine takes no synthetic events sent to a window).
+keys() { xdotool key --delay 250 "$@"; }
+# focus_main WINDOW: gives the main window the focus back with a click on its help text,
+# as a user would (with no window manager, Wine moves the focus on clicks alone).
+focus_main() {
+    xdotool mousemove --window "$1" 150 110 click 1
+    sleep 0.5
 }
 no_error_box() { ! xdotool search --onlyvisible --name '^Tonivel$' >/dev/null 2>&1; }
 
@@ -127,27 +128,31 @@ check "a janela \"Tonivel - Versão $VERSION\" aparece" test -n "$main"
 if [ -n "$main" ]; then
     echo "início -> janela: $((shown_ms - start_ms)) ms"
     sleep 2
-    # The key list comes after the chord grid in the Tab order; Ré Maior is its tenth key.
-    keys "$main" Tab Home Down Down Down Down Down Down Down Down Down
+    # The key list comes after the chord grid in the Tab order; typing completes the key.
+    focus_main "$main"
+    keys Tab
+    xdotool type --delay 200 "Ré"
+    keys Return
     sleep 1
     check "escolher a tonalidade não mostra erro" no_error_box
     import -window "$main" "$shots/main.png"
 
     # Play comes after the key list.
-    keys "$main" Tab
-    keys "$main" space &
+    keys Tab
+    keys space &
     peak=$(peak_at_monitor 6)
     echo "pico no monitor depois do Play: $peak"
     check "Play soa no monitor do dispositivo nulo" test "$peak" -gt 1000
     check "Play não mostra erro" no_error_box
     import -window "$main" "$shots/main-playing.png"
 
-    keys "$main" ctrl+t
+    keys ctrl+t
     practice=$(window_named "^Treino de ouvido" 30) || practice=
     check "Ctrl+T abre \"Treino de ouvido\"" test -n "$practice"
     [ -n "$practice" ] && sleep 1 && import -window "$practice" "$shots/practice.png"
 
-    keys "$main" ctrl+p
+    focus_main "$main"
+    keys ctrl+p
     staff=$(window_named "^Partitura" 30) || staff=
     check "Ctrl+P abre \"Partitura\"" test -n "$staff"
     check "a partitura mostra Ré Maior" test -n "$(xdotool search --onlyvisible --name "^Partitura.*Ré Maior" 2>/dev/null)"
@@ -155,14 +160,20 @@ if [ -n "$main" ]; then
         sleep 1
         import -window "$staff" "$shots/staff.png"
         # "Exportar PDF…" (Alt+E), then the file's Windows path in the save dialog.
-        keys "$staff" alt+e
+        keys alt+e
         dialog=$(window_named "^Exportar PDF" 30) || dialog=
         check "o diálogo \"Exportar PDF\" abre" test -n "$dialog"
         if [ -n "$dialog" ]; then
             sleep 1
-            keys "$dialog" ctrl+a
+            # Wine's own save dialog: a click into its "File name" field, near its bottom.
+            eval "$(xdotool getwindowgeometry --shell "$dialog")"
+            xdotool mousemove --window "$dialog" $((WIDTH - 283)) $((HEIGHT - 40)) click 1
+            sleep 0.5
+            keys ctrl+a
             xdotool type --delay 30 'C:\users\Public\Documents\folha.pdf'
-            keys "$dialog" Return
+            sleep 0.5
+            import -window "$dialog" "$shots/export-dialog.png"
+            keys Return
             pdf=$WINEPREFIX/drive_c/users/Public/Documents/folha.pdf
             for _ in $(seq 50); do [ -s "$pdf" ] && break; sleep 0.2; done
             check "a folha é salva em C:\\users\\Public\\Documents\\folha.pdf" \
@@ -174,19 +185,23 @@ fi
 wineserver -k 2>/dev/null || true
 sleep 1
 
-# The zip runs from any folder, here one with accents, started from another folder.
+# The zip runs from any folder, here one with accents.
 new_prefix zip
 portable="$WINEPREFIX/drive_c/Área de trabalho"
 mkdir -p "$portable"
 unzip -q "$zip_file" -d "$portable"
-(cd "$work" && wine "$portable/Tonivel-$VERSION/tonivel.exe" >/dev/null 2>&1 &)
+# Started in its own folder, as Explorer starts a program opened there.
+(cd "$portable/Tonivel-$VERSION" && wine tonivel.exe >/dev/null 2>&1 &)
 zip_main=$(window_named "^Tonivel - Versão $VERSION\$" 90) || zip_main=
 check "o programa do zip abre numa pasta com acentos" test -n "$zip_main"
 if [ -n "$zip_main" ]; then
     sleep 2
-    keys "$zip_main" Tab Home Tab
+    focus_main "$zip_main"
+    keys Tab
+    xdotool type --delay 200 "Sol"
+    keys Return Tab
     sleep 1
-    keys "$zip_main" space &
+    keys space &
     peak=$(peak_at_monitor 5)
     check "o programa do zip toca a gravação (pico $peak)" test "$peak" -gt 1000
     check "o programa do zip não mostra erro" no_error_box
