@@ -169,7 +169,8 @@ if [ -n "$main" ]; then
             eval "$(xdotool getwindowgeometry --shell "$dialog")"
             xdotool mousemove --window "$dialog" $((WIDTH - 283)) $((HEIGHT - 40)) click 1
             sleep 0.5
-            keys ctrl+a
+            # The proposed name typed over (Wine's edit field takes no Ctrl+A).
+            keys End shift+Home BackSpace
             xdotool type --delay 30 'C:\users\Public\Documents\folha.pdf'
             sleep 0.5
             import -window "$dialog" "$shots/export-dialog.png"

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -321,7 +320,10 @@ int main(int argc, char** argv)
         std::ifstream in(argv[1], std::ios::binary);
         if (!in)
             Fail(std::string("cannot read ") + argv[1]);
-        const Bytes file{std::istreambuf_iterator<char>(in), {}};
+        in.seekg(0, std::ios::end);
+        Bytes file(static_cast<std::size_t>(in.tellg()));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
         const Bytes out = Subset(file, wanted);
         std::ofstream(argv[2], std::ios::binary)
             .write(reinterpret_cast<const char*>(out.data()),
