@@ -9,6 +9,7 @@
 #include "harmony/notes.h"
 #include "ui/main_form.h"
 #include "ui/practice_window.h"
+#include "ui/tool_windows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -97,10 +98,10 @@ int Report(int runs)
     // Start-up: the main window alone, as the program builds it.
     Application->Initialize();
     const Clock::time_point created = Clock::now();
-    Application->CreateForm(Form1);
+    ui::CreateProgramWindows();
     TForm1* form = Form1;
     const double createMs = Milliseconds(Clock::now() - created);
-    const bool practiceAtStart = form->Practice() != nullptr;
+    const bool practiceAtStart = ui::ToolWindowsOf(*form)->Practice() != nullptr;
     const auto objectsAtStart = form->findChildren<QObject*>().size();
     const auto windowsAtStart = QApplication::topLevelWidgets().size();
     form->show();
@@ -109,8 +110,8 @@ int Report(int runs)
     form->ComboBox1->SetItemIndex(2); // Ré Maior
     form->ComboBox1Change();
     const Clock::time_point opening = Clock::now();
-    form->Button1->click();
-    PracticeWindow* window = form->Practice();
+    form->PracticeButton->click();
+    PracticeWindow* window = ui::ToolWindowsOf(*form)->Practice();
     const double openMs = Milliseconds(Clock::now() - opening);
     WaitFor([&] { return window->isVisible(); }, 5000);
     const auto windowsAfter = QApplication::topLevelWidgets().size();

@@ -15,6 +15,7 @@
 #include "ui/staff_painter.h"
 #include "ui/staff_view.h"
 #include "ui/staff_window.h"
+#include "ui/tool_windows.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -41,12 +42,12 @@ void Row(const char* what, const std::vector<double>& values, const char* target
     bench::PrintRow(LabelWidth, what, Summarise(values), "ms", target);
 }
 
-// The key chosen as the key list chooses it, the row filled, the listeners told.
+// The key chosen as the key list chooses it, the row filled, the view published.
 void ChooseKey(TForm1& form, int listPosition)
 {
     harmony::ChooseKey(listPosition);
     harmony::FillHarmonicRow(*form.StringGrid1);
-    form.NotifyView();
+    form.PublishView();
 }
 
 int FirstShow()
@@ -55,15 +56,16 @@ int FirstShow()
     {
         TForm1 form;
         Form1 = &form;
+        new ui::ToolWindows(form);
         form.show();
         QCoreApplication::processEvents();
         ChooseKey(form, 2);
         QElapsedTimer timer;
         timer.start();
-        form.Button2Click();
+        ui::ToolWindowsOf(form)->OpenStaff();
         QCoreApplication::processEvents();
         // Drawn into a picture: a paint that does happen, whatever the platform exposes.
-        (void)form.StaffWindow()->Staff->grab();
+        (void)ui::ToolWindowsOf(form)->Staff()->Staff->grab();
         const double ms = Milliseconds(timer);
         std::printf("%.3f %s\n", ms, ui::MusicFontLoaded() ? "font-loaded" : "NO-FONT");
         Form1 = nullptr;
@@ -96,10 +98,11 @@ int Report(const char* self, int runs)
     {
         TForm1 form;
         Form1 = &form;
+        new ui::ToolWindows(form);
         form.show();
         ChooseKey(form, 0);
-        form.Button2Click();
-        TStaffWindow* window = form.StaffWindow();
+        ui::ToolWindowsOf(form)->OpenStaff();
+        StaffWindow* window = ui::ToolWindowsOf(form)->Staff();
         QCoreApplication::processEvents();
         (void)window->Staff->grab();
         for (int round = 0; round < runs; ++round)

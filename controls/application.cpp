@@ -45,6 +45,11 @@ public:
 
 TApplication* const Application = &theApplication;
 
+QString TextFontFamily()
+{
+    return QStringLiteral("Liberation Sans");
+}
+
 TApplication::TApplication() = default;
 
 TApplication::~TApplication() = default;
@@ -61,7 +66,7 @@ void TApplication::Initialize()
     // The fonts the build put inside the program, where the system lacks them.
     for (const QString& name : QDir(QStringLiteral(":/fonts")).entryList(QDir::Files))
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + name);
-    QFont font(QStringLiteral("Liberation Sans"));
+    QFont font(TextFontFamily());
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     QApplication::setFont(font);

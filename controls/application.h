@@ -82,3 +82,7 @@ private:
 
 // The one application object.
 extern TApplication* const Application;
+
+// The sans-serif face of every text the program shows, on screen and on paper: its
+// letter widths are close to the face the main window was designed with.
+QString TextFontFamily();

@@ -13,7 +13,7 @@
 // The text field. The inline completion is applied after Qt reports the user's
 // edit, within the same key press; the edit is reported to the combo box only
 // once the key press (or input method event) has been handled in full, so that
-// OnChange sees the completed text.
+// Changed sees the completed text.
 class TComboBox::EditField final : public QLineEdit
 {
 public:
@@ -23,7 +23,7 @@ public:
             if (handlingInput_)
                 edited_ = true;
             else
-                owner_.Changed();
+                owner_.ReportChange();
         });
     }
 
@@ -49,7 +49,7 @@ private:
         handlingInput_ = false;
         if (edited_) {
             edited_ = false;
-            owner_.Changed();
+            owner_.ReportChange();
         }
     }
 
@@ -110,13 +110,13 @@ void TComboBox::SetText(std::string_view text)
     reportedText_ = currentText();
 }
 
-void TComboBox::Changed()
+void TComboBox::ReportChange()
 {
     SelectItemOfText();
     // Noted before the handler runs: a modal box it opens takes the focus away,
     // and Qt then reports the same text again while the handler is still running.
     reportedText_ = currentText();
-    Application->Dispatch(OnChange);
+    Application->Dispatch([this] { emit Changed(); });
 }
 
 // Makes the item whose text the field holds the list's current item, so that the
@@ -148,7 +148,7 @@ void TComboBox::Activated()
 {
     if (currentText().compare(reportedText_, Qt::CaseInsensitive) == 0)
         return;
-    Changed();
+    ReportChange();
 }
 
 // The wheel turns the list only while it has the keyboard focus: turned over the

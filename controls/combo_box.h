@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,7 +9,7 @@
 // completion to the first item that begins with the typed text. Return never adds
 // an item.
 //
-// OnChange is raised once for each edit of the field by the user (after the
+// Changed is emitted once for each edit of the field by the user (after the
 // completion has been applied) and once for each choice from the list by mouse or
 // keyboard. Qt also reports the field's text again when the field loses the focus
 // or Return is pressed; those reports raise nothing when the text is the one
@@ -18,6 +17,8 @@
 // focus.
 class TComboBox : public QComboBox
 {
+    Q_OBJECT
+
 public:
     explicit TComboBox(QWidget* parent);
 
@@ -33,7 +34,9 @@ public:
     // Puts a text in the field without selecting any item.
     void SetText(std::string_view text);
 
-    std::function<void()> OnChange;
+signals:
+    // Emitted through Application->Dispatch: what a slot throws ends in the error box.
+    void Changed();
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
@@ -41,7 +44,7 @@ protected:
 private:
     class EditField;
 
-    void Changed();
+    void ReportChange();
     void SelectItemOfText();
     void Activated();
 

@@ -49,5 +49,5 @@ void TForm::SetBounds(int left, int top, int clientWidth, int clientHeight)
 
 void TForm::DoCreate()
 {
-    Application->Dispatch(OnCreate);
+    Application->Dispatch([this] { emit Created(); });
 }

@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +11,8 @@
 // as it does.
 class TForm : public QWidget
 {
+    Q_OBJECT
+
 public:
     TForm();
     ~TForm() override;
@@ -22,8 +23,10 @@ public:
     // Window position on the screen (of the frame) and the size of its client area.
     void SetBounds(int left, int top, int clientWidth, int clientHeight);
 
-    // Raised once, after the derived window has built its controls (see DoCreate).
-    std::function<void()> OnCreate;
+signals:
+    // Emitted once, through Application->Dispatch, after the derived window has built
+    // its controls (see DoCreate).
+    void Created();
 
 protected:
     // Called by the derived window's constructor after its controls are built.

@@ -20,7 +20,7 @@ TRadioGroup::TRadioGroup(QWidget* parent, std::string_view caption)
     buttons_->setExclusive(true);
     connect(buttons_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked)
-            Application->Dispatch(OnClick);
+            Application->Dispatch([this] { emit Clicked(); });
     });
 }
 

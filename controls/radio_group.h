@@ -3,14 +3,15 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 
-#include <functional>
 #include <string_view>
 
 // A captioned group of radio buttons in one column. None is selected at start;
-// the arrow keys move the selection. OnClick is raised only when the selected
+// the arrow keys move the selection. Clicked is emitted only when the selected
 // item changes.
 class TRadioGroup : public QGroupBox
 {
+    Q_OBJECT
+
 public:
     TRadioGroup(QWidget* parent, std::string_view caption);
 
@@ -22,7 +23,9 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);
 
-    std::function<void()> OnClick;
+signals:
+    // Emitted through Application->Dispatch: what a slot throws ends in the error box.
+    void Clicked();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

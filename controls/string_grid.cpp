@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -97,11 +98,11 @@ TStringGrid::TStringGrid(QWidget* parent, const TGridLayout& layout)
 
     connect(this, &QTableWidget::cellClicked, this, [this](int row, int col) {
         if (releaseOnPressedCell_ && !IsFixed(col, row))
-            Application->Dispatch(OnClick);
+            Application->Dispatch([this] { emit Clicked(); });
     });
     connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
         if (movingByKeyboard_ && row >= 0 && col >= 0 && !IsFixed(col, row))
-            Application->Dispatch(OnClick);
+            Application->Dispatch([this] { emit Clicked(); });
     });
 }
 
@@ -122,8 +123,7 @@ std::string TStringGrid::GetCell(int col, int row) const
 void TStringGrid::SetCell(int col, int row, std::string_view text)
 {
     CellItem(col, row).setText(ToQString(text));
-    if (OnCellChange)
-        OnCellChange();
+    emit CellTextChanged();
 }
 
 void TStringGrid::SetCellHint(int col, int row, std::string_view hint)
@@ -198,7 +198,7 @@ void TStringGrid::keyPressEvent(QKeyEvent* event)
 {
     const bool menuKey = event->key() == Qt::Key_Menu ||
                          (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
-    if (menuKey && OnCellMenu) {
+    if (menuKey && HasCellMenu()) {
         event->accept();
         const QModelIndex current = currentIndex();
         if (current.isValid() && !OpenMenu())
@@ -206,9 +206,9 @@ void TStringGrid::keyPressEvent(QKeyEvent* event)
                          viewport()->mapToGlobal(visualRect(current).bottomLeft()), true);
         return;
     }
-    if (event->matches(QKeySequence::Copy) && OnCopy) {
+    if (event->matches(QKeySequence::Copy) && HasCopy()) {
         event->accept();
-        Application->Dispatch(OnCopy);
+        Application->Dispatch([this] { emit CopyAsked(); });
         return;
     }
     const bool wasMoving = movingByKeyboard_;
@@ -280,7 +280,7 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event)
 // window system sends one for the Menu key besides the key itself).
 void TStringGrid::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (!OnCellMenu) {
+    if (!HasCellMenu()) {
         event->ignore();
         return;
     }
@@ -304,7 +304,7 @@ void TStringGrid::contextMenuEvent(QContextMenuEvent* event)
 void TStringGrid::ShowCellMenu(int col, int row, const QPoint& globalPos, bool fromKeyboard)
 {
     std::vector<TGridMenuItem> items;
-    Application->Dispatch([&] { items = OnCellMenu(col, row); });
+    Application->Dispatch([&] { emit CellMenuAsked(col, row, items); });
     if (items.empty())
         return;
     auto* menu = new QMenu(this);
@@ -332,4 +332,14 @@ void TStringGrid::ShowCellMenu(int col, int row, const QPoint& globalPos, bool f
 QMenu* TStringGrid::OpenMenu() const
 {
     return menu_ && menu_->isVisible() ? menu_.data() : nullptr;
+}
+
+bool TStringGrid::HasCellMenu() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&TStringGrid::CellMenuAsked));
+}
+
+bool TStringGrid::HasCopy() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&TStringGrid::CopyAsked));
 }

@@ -36,7 +36,7 @@ struct TGridMenuItem
 // columns drawn in the button face colour. Fixed cells cannot be selected; no cell
 // can be edited; the current white cell is marked.
 //
-// OnClick is raised once for each left-button click pressed and released on the same
+// Clicked is emitted once for each left-button click pressed and released on the same
 // white cell (also when it is already the current cell; a double click counts once)
 // and once for each keyboard move of the current cell. Clicks on fixed cells and
 // clicks of the other buttons raise nothing and move nothing, and the keyboard
@@ -48,6 +48,8 @@ struct TGridMenuItem
 // the current cell's highlight.
 class TStringGrid : public QTableWidget, public harmony::CellGrid
 {
+    Q_OBJECT
+
 public:
     TStringGrid(QWidget* parent, const TGridLayout& layout);
 
@@ -76,15 +78,19 @@ public:
     // The context menu while it is open, else null.
     QMenu* OpenMenu() const;
 
-    std::function<void()> OnClick;
-    // Raised by SetCell after it has written a cell's text.
-    std::function<void()> OnCellChange;
-    // Asked for the items of a cell's context menu when the right button is pressed
-    // on the cell, or the Menu key or Shift+F10 is pressed (for the current cell).
-    // No items, no menu. A chosen item's onClick runs through Application->Dispatch.
-    std::function<std::vector<TGridMenuItem>(int col, int row)> OnCellMenu;
-    // Raised by Ctrl+C; without it Ctrl+C copies the current cell's text.
-    std::function<void()> OnCopy;
+signals:
+    // Each signal is emitted through Application->Dispatch: what a slot throws ends in
+    // the error box.
+    void Clicked();
+    // Emitted by SetCell after it has written a cell's text.
+    void CellTextChanged();
+    // Asks for the items of a cell's context menu when the right button is pressed on
+    // the cell, or the Menu key or Shift+F10 is pressed (for the current cell): the
+    // slot appends them. Not connected, or no items, no menu. A chosen item's onClick
+    // runs through Application->Dispatch.
+    void CellMenuAsked(int col, int row, std::vector<TGridMenuItem>& items);
+    // Emitted by Ctrl+C; not connected, Ctrl+C copies the current cell's text.
+    void CopyAsked();
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -102,6 +108,8 @@ private:
     bool IsFixedIndex(const QModelIndex& index) const;
     void ShowCellMenu(int col, int row, const QPoint& globalPos, bool fromKeyboard);
     void CellDescriptionChanged(int col, int row);
+    bool HasCellMenu() const;
+    bool HasCopy() const;
 
     int fixedCols_;
     int fixedRows_;

@@ -95,11 +95,27 @@ ChordTones SeventhChordOf(std::int32_t keyIndex, int itemIndex, bool altered)
     return SeventhChord(keyIndex, Transformations[static_cast<std::size_t>(itemIndex)], altered);
 }
 
-std::optional<ChordTones> HarmonicChordShown(const CellGrid& grid, int column)
+ChordTones DominantSeventhOf(std::int32_t keyIndex)
+{
+    if (keyIndex < LowestKey || keyIndex > HighestKey)
+        throw std::out_of_range("DominantSeventhOf: " + std::to_string(keyIndex) + " is not a key");
+    const int root = keyIndex + PerfectFifth;
+    return {"V7", {root, root + MajorThird, root + PerfectFifth, root + MinorSeventh}};
+}
+
+std::optional<ChordTones> HarmonicChordShowing(const CellGrid& grid, int column)
 {
     if (!KeyChosen())
         return std::nullopt;
     return HarmonicChord(KeyIndex, column, ReadHarmonicView(grid));
+}
+
+SeventhChordShown SeventhChordForm(std::int32_t keyIndex, int itemIndex, bool altered)
+{
+    const ChordTones chord = SeventhChordOf(keyIndex, itemIndex, altered);
+    const Transformation& transformation = Transformations[static_cast<std::size_t>(itemIndex)];
+    return {chord, SeventhChord(keyIndex, transformation, !altered),
+            transformation.alteredColumn - 1};
 }
 
 std::optional<SeventhChordShown> SeventhChordShowing(const CellGrid& grid, int itemIndex)
@@ -109,11 +125,10 @@ std::optional<SeventhChordShown> SeventhChordShowing(const CellGrid& grid, int i
     const std::string label = grid.Cells(LabelColumn, 0);
     if (label.empty())
         return std::nullopt;
-    const Transformation& chord = Transformations[static_cast<std::size_t>(itemIndex)];
     // Read as a click reads it: the diatonic label, or any other text for the altered form.
-    const bool altered = label != chord.diatonicLabel;
-    SeventhChordShown shown{SeventhChord(KeyIndex, chord, altered),
-                            SeventhChord(KeyIndex, chord, !altered), chord.alteredColumn - 1};
+    const bool altered =
+        label != Transformations[static_cast<std::size_t>(itemIndex)].diatonicLabel;
+    const SeventhChordShown shown = SeventhChordForm(KeyIndex, itemIndex, altered);
     // A key change whose recording could not be opened leaves the previous key's chord.
     const std::vector<std::string> tones = shown.chord.ToneNames();
     for (int column = 1; column <= 4; ++column)

@@ -50,9 +50,14 @@ std::optional<ChordTones> HarmonicChord(std::int32_t keyIndex, int column, Harmo
 // "V7 / V"). Needs NoteNames filled; a key or item out of range throws std::out_of_range.
 ChordTones SeventhChordOf(std::int32_t keyIndex, int itemIndex, bool altered);
 
+// The dominant seventh of a key (2 to 16), named "V7": the chord on the fifth degree with
+// the fourth degree as its seventh. No grid shows it. Needs NoteNames filled; a key out of
+// range throws std::out_of_range.
+ChordTones DominantSeventhOf(std::int32_t keyIndex);
+
 // The chord that a chord grid shows in a column: the current key, the view read from
 // the grid. Nothing with no key chosen or for a column that is never written.
-std::optional<ChordTones> HarmonicChordShown(const CellGrid& grid, int column);
+std::optional<ChordTones> HarmonicChordShowing(const CellGrid& grid, int column);
 
 // The seventh chord showing in the seventh-chord grid for a transformation item,
 // the form read from the label cell as a click reads it, and what the next click
@@ -64,6 +69,11 @@ struct SeventhChordShown
     int changedTone;
 };
 
+// The seventh chord of a transformation item (0 to 3) for a key (2 to 16) in one form,
+// and what a click makes of it. Needs NoteNames filled; a key or item out of range
+// throws std::out_of_range.
+SeventhChordShown SeventhChordForm(std::int32_t keyIndex, int itemIndex, bool altered);
+
 // Nothing with no key chosen, no transformation selected (itemIndex outside 0 to 3),
 // an empty label cell, or tones other than the current key's chord (the grid still
 // shows another key's chord).
@@ -74,6 +84,9 @@ std::string JoinedTones(const ChordTones& chord);
 
 // "Ré Menor: Ré – Fá – Lá".
 std::string ChordDescription(const ChordTones& chord);
+
+// Said after a chord's description while it sounds.
+inline constexpr std::string_view SoundingSuffix = " (tocando)";
 
 // "ii7: Ré – Fá – Lá – Dó. Um clique eleva a terça Fá para Fá # e forma V7 / V."
 std::string SeventhChordDescription(const SeventhChordShown& shown);

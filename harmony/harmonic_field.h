@@ -53,6 +53,31 @@ inline constexpr std::array<HarmonicColumn, 8> HarmonicColumns{{
     {12, "I", "I", 0, " Maior", " Maior"},
 }};
 
+// Where each secondary dominant of the other view resolves: to the diatonic chord whose
+// root lies a fifth below its own, as the diatonic row shows it. V / IV to IV, V / V to
+// V, V / vi to vi, V / ii to ii.
+struct SecondaryResolution
+{
+    int dominantColumn;
+    int targetColumn;
+};
+inline constexpr std::array<SecondaryResolution, 4> SecondaryResolutions{{
+    {0, 5},
+    {2, 7},
+    {4, 9},
+    {9, 2},
+}};
+
+// The diatonic row's column that the secondary dominant in a column of the other view
+// resolves to; -1 for a column that holds none.
+constexpr int ResolutionColumn(int dominantColumn)
+{
+    for (const SecondaryResolution& resolution : SecondaryResolutions)
+        if (resolution.dominantColumn == dominantColumn)
+            return resolution.targetColumn;
+    return -1;
+}
+
 // Diatonic when cell (0, 0) holds exactly "I"; any other text means SecondaryDominants.
 HarmonicView ReadHarmonicView(const CellGrid& grid);
 

@@ -56,4 +56,17 @@ const std::string& NoteAt(FifthsOffset offset)
     return NoteNames[static_cast<std::size_t>(position)];
 }
 
+int PitchClassOf(int notePosition)
+{
+    // Position 9 is Dó.
+    return ((7 * (notePosition - 9)) % 12 + 12) % 12;
+}
+
+std::string KeyName(std::int32_t keyIndex)
+{
+    if (keyIndex < LowestKey || keyIndex > HighestKey)
+        throw std::out_of_range("KeyName: " + std::to_string(keyIndex) + " is not a key");
+    return NoteNames[static_cast<std::size_t>(keyIndex)] + " Maior";
+}
+
 } // namespace harmony

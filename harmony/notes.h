@@ -67,8 +67,16 @@ void ChooseKey(int listPosition);
 
 bool KeyChosen();
 
+// A key's name (2 to 16), as titles and file names use it: "Ré Maior". Needs NoteNames
+// filled; a key outside 2 to 16 throws std::out_of_range.
+std::string KeyName(std::int32_t keyIndex);
+
 // NoteNames[KeyIndex + offset]. Throws std::out_of_range instead of reading
 // outside the table (only a programming error can get there).
 const std::string& NoteAt(FifthsOffset offset);
+
+// Pitch class (Dó = 0) of a NoteNames position: a position up is a fifth up, so
+// enharmonic spellings sound alike ("Dó b" sounds as Si).
+int PitchClassOf(int notePosition);
 
 } // namespace harmony

@@ -313,14 +313,23 @@ GrandStaff LayOut(const StaffInput& input, const TextMetrics& metrics)
         for (const ChordInput& chord : input.chords) {
             if (chord.positions.empty())
                 throw std::invalid_argument("LayOut: a chord needs at least its root");
-            const std::vector<int> keys = recordings::VoiceTones(chord.positions);
+            std::vector<int> keys;
+            int bassKey = 0;
+            if (chord.fieldColumn >= 0) {
+                recordings::FieldVoicing field =
+                    recordings::VoiceFieldChord(input.keyIndex, chord.fieldColumn, chord.positions);
+                keys = std::move(field.keys);
+                bassKey = field.bass;
+            } else {
+                keys = recordings::VoiceTones(chord.positions);
+                bassKey = recordings::BassKey(keys.front());
+            }
             std::vector<StaffNote> upper;
             for (std::size_t i = 0; i < keys.size(); ++i) {
                 const WrittenNote written = WriteNote(chord.positions[i], keys[i]);
                 upper.push_back({static_cast<int>(i), chord.positions[i], keys[i], written,
                                  StaffPosition(written, Clef::Treble)});
             }
-            const int bassKey = recordings::BassKey(keys.front());
             const WrittenNote bassNote = WriteNote(chord.positions.front(), bassKey);
             Measure measure{MakeStaffChord(Clef::Treble, std::move(upper), staff.signature),
                             MakeStaffChord(Clef::Bass,

@@ -31,7 +31,8 @@ public:
 };
 
 // One chord to write: its tones as NoteNames positions, root first, voiced as the
-// recordings sound them; the texts under it.
+// recordings sound them (a chord of the field as the field climbs, any other as a chord
+// heard alone); the texts under it.
 struct ChordInput
 {
     std::vector<int> positions;
@@ -42,6 +43,7 @@ struct ChordInput
     bool current = false;      // the chord the user is on
     bool sounding = false;     // the chord a recording is sounding
     bool sectionStart = false; // a double bar line before it
+    int fieldColumn = -1;      // the chord grid column of a chord of the field, or -1
 };
 
 struct StaffInput
@@ -129,7 +131,9 @@ struct GrandStaff
 
 // Lays out the grand staff: brace, clefs, the key's signature on both staves, then each
 // chord in a measure of its own as whole notes, the close chord in root position on the
-// treble staff and its root an octave lower on the bass staff, with the texts under it.
+// treble staff and its root on the bass staff, with the texts under it; a chord of the
+// field in its column's register (recordings::VoiceFieldChord), any other with its root
+// from Sol 3 to Fá # 4 and the bass an octave lower (recordings::VoiceTones).
 // With harmony::NoKey, the staves with their clefs and no chord. A chord with no tones
 // throws std::invalid_argument.
 GrandStaff LayOut(const StaffInput& input, const TextMetrics& metrics);

@@ -1,6 +1,5 @@
 #include "notation/handout.h"
 
-#include "harmony/cell_grid.h"
 #include "harmony/chord_tones.h"
 #include "harmony/harmonic_field.h"
 #include "harmony/notes.h"
@@ -12,38 +11,35 @@ namespace notation {
 
 namespace {
 
-StaffInput FieldStaff(harmony::HarmonicView view)
+StaffInput FieldStaff(std::int32_t keyIndex, harmony::HarmonicView view)
 {
-    StaffInput staff{harmony::KeyIndex, {}};
+    StaffInput staff{keyIndex, {}};
     for (const harmony::HarmonicColumn& column : harmony::HarmonicColumns) {
-        const auto chord = harmony::HarmonicChord(harmony::KeyIndex, column.column, view);
+        const auto chord = harmony::HarmonicChord(keyIndex, column.column, view);
         ChordInput input;
         input.positions = chord->positions;
         input.degree = std::string(column.Header(view));
         input.name = chord->name;
         input.showTones = true;
+        input.fieldColumn = column.column;
         staff.chords.push_back(std::move(input));
     }
     return staff;
 }
 
-StaffInput SeventhsStaff()
+StaffInput SeventhsStaff(std::int32_t keyIndex)
 {
-    StaffInput staff{harmony::KeyIndex, {}};
+    StaffInput staff{keyIndex, {}};
     for (int item = 0; item < harmony::TransformationCount; ++item) {
-        // The chords as the seventh-chord grid shows them: written, then clicked once.
-        harmony::MemoryGrid grid(harmony::TransformationColCount, harmony::TransformationRowCount);
-        harmony::ShowTransformationChord(grid, item);
-        const auto shown = harmony::SeventhChordShowing(grid, item);
-        if (!shown)
-            throw std::logic_error("no seventh chord for transformation " + std::to_string(item));
-        for (const harmony::ChordTones* chord : {&shown->chord, &shown->next}) {
+        // As the seventh-chord grid shows them: written, then clicked once.
+        const harmony::SeventhChordShown shown = harmony::SeventhChordForm(keyIndex, item, false);
+        for (const harmony::ChordTones* chord : {&shown.chord, &shown.next}) {
             ChordInput input;
             input.positions = chord->positions;
             input.degree = chord->name;
             input.showTones = true;
-            input.changedTone = shown->changedTone;
-            input.sectionStart = chord == &shown->chord && item > 0;
+            input.changedTone = shown.changedTone;
+            input.sectionStart = chord == &shown.chord && item > 0;
             staff.chords.push_back(std::move(input));
         }
     }
@@ -52,20 +48,22 @@ StaffInput SeventhsStaff()
 
 } // namespace
 
-Handout CurrentKeyHandout()
+Handout KeyHandout(std::int32_t keyIndex)
 {
-    if (!harmony::KeyChosen())
-        throw std::logic_error("CurrentKeyHandout: no key is chosen");
+    if (keyIndex < harmony::LowestKey || keyIndex > harmony::HighestKey)
+        throw std::logic_error("KeyHandout: " + std::to_string(keyIndex) + " is not a key");
     Handout handout;
-    handout.keyName = harmony::NoteAt(0) + " Maior";
+    handout.keyIndex = keyIndex;
+    handout.keyName = harmony::KeyName(keyIndex);
     for (const harmony::KeyEntry& key : harmony::KeyTable)
-        if (key.keyIndex == harmony::KeyIndex)
+        if (key.keyIndex == keyIndex)
             handout.title = "Campo harmônico de " + std::string(key.listText);
-    handout.sections.push_back({"Campo harmônico", FieldStaff(harmony::HarmonicView::Diatonic)});
     handout.sections.push_back(
-        {"Dominantes secundárias", FieldStaff(harmony::HarmonicView::SecondaryDominants)});
+        {"Campo harmônico", FieldStaff(keyIndex, harmony::HarmonicView::Diatonic)});
+    handout.sections.push_back({"Dominantes secundárias",
+                                FieldStaff(keyIndex, harmony::HarmonicView::SecondaryDominants)});
     handout.sections.push_back(
-        {"Acordes de sétima e suas dominantes secundárias com sétima", SeventhsStaff()});
+        {"Acordes de sétima e suas dominantes secundárias com sétima", SeventhsStaff(keyIndex)});
     return handout;
 }
 

@@ -2,6 +2,7 @@
 
 #include "notation/grand_staff.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,16 +17,18 @@ struct HandoutSection
 
 struct Handout
 {
+    std::int32_t keyIndex;
     std::string keyName; // "Ré Maior"
     std::string title;   // "Campo harmônico de Ré Maior - 2 Sustenidos"
     std::vector<HandoutSection> sections;
 };
 
-// The handout of the current key: the diatonic field and the secondary-dominant field,
+// The handout of a key (2 to 16): the diatonic field and the secondary-dominant field,
 // each chord with its degree, name and tones; then the four seventh chords, each beside
-// its secondary-dominant form with the tone that changes marked in both. Built by the
-// grids' own code. Needs NoteNames filled and a key chosen (std::logic_error otherwise).
-Handout CurrentKeyHandout();
+// its secondary-dominant form with the tone that changes marked in both, all named as
+// the grids name them. Needs NoteNames filled; NoKey or another value outside the keys
+// throws std::logic_error.
+Handout KeyHandout(std::int32_t keyIndex);
 
 // The name the handout's file is proposed under: "Campo harmônico - Ré Maior.pdf".
 std::string HandoutFileName(const Handout& handout);

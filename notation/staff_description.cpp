@@ -1,5 +1,6 @@
 #include "notation/staff_description.h"
 
+#include "harmony/chord_tones.h"
 #include "harmony/notes.h"
 
 #include <string_view>
@@ -88,7 +89,7 @@ std::string ChordDescription(const ChordInput& chord, const PlacedChord& placed)
     if (placed.current)
         text += " (selecionado)";
     if (placed.sounding)
-        text += " (tocando)";
+        text += harmony::SoundingSuffix;
     return text;
 }
 

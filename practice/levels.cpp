@@ -1,7 +1,5 @@
 #include "practice/levels.h"
 
-#include "recordings/key_recording.h"
-
 #include <stdexcept>
 #include <string>
 
@@ -16,7 +14,7 @@ int DominantColumnOfSeventh(int item)
     const harmony::FifthsOffset root =
         harmony::Transformations[static_cast<std::size_t>(item)].tones[0];
     for (const harmony::HarmonicColumn& column : harmony::HarmonicColumns)
-        if (column.root == root && recordings::ResolutionColumn(column.column) >= 0)
+        if (column.root == root && harmony::ResolutionColumn(column.column) >= 0)
             return column.column;
     throw std::logic_error("no secondary dominant with the root of transformation " +
                            std::to_string(item));
@@ -28,8 +26,8 @@ int ResolutionColumnOf(const Answer& answer)
     if (!answer.altered)
         return -1;
     if (answer.place == ChordPlace::SeventhChord)
-        return recordings::ResolutionColumn(DominantColumnOfSeventh(answer.index));
-    return recordings::ResolutionColumn(answer.index);
+        return harmony::ResolutionColumn(DominantColumnOfSeventh(answer.index));
+    return harmony::ResolutionColumn(answer.index);
 }
 
 } // namespace
@@ -45,6 +43,8 @@ harmony::ChordTones AnswerChord(std::int32_t keyIndex, const Answer& answer)
 {
     if (answer.place == ChordPlace::SeventhChord)
         return harmony::SeventhChordOf(keyIndex, answer.index, answer.altered);
+    if (answer.place == ChordPlace::DominantSeventh)
+        return harmony::DominantSeventhOf(keyIndex);
     const auto chord =
         harmony::HarmonicChord(keyIndex, answer.index,
                                answer.altered ? harmony::HarmonicView::SecondaryDominants

@@ -13,12 +13,13 @@
 namespace practice {
 
 // Where the main window shows an answer's chord: in row 1 of the chord grid (a column in
-// one of its two views) or in the seventh-chord grid (a transformation in one of its
-// two forms).
+// one of its two views), in the seventh-chord grid (a transformation in one of its two
+// forms), or nowhere: the dominant seventh V7, which neither grid holds.
 enum class ChordPlace
 {
     ChordRow,
-    SeventhChord
+    SeventhChord,
+    DominantSeventh,
 };
 
 // One answer a student can give: a function of the key, named as the main window names
@@ -33,6 +34,8 @@ struct Answer
     // "V7 / ii".
     constexpr std::string_view Text() const
     {
+        if (place == ChordPlace::DominantSeventh)
+            return "V7";
         if (place == ChordPlace::SeventhChord) {
             const harmony::Transformation& chord =
                 harmony::Transformations[static_cast<std::size_t>(index)];
@@ -77,6 +80,12 @@ constexpr Answer Seventh(int item, bool altered)
     return {ChordPlace::SeventhChord, item, altered};
 }
 
+// The dominant seventh V7, given the chord grid's column of V as its index.
+constexpr Answer DominantSeventh()
+{
+    return {ChordPlace::DominantSeventh, harmony::HarmonicColumns[4].column, false};
+}
+
 inline constexpr std::array LevelOneAnswers{Degree(1), Degree(4), Degree(5)};
 inline constexpr std::array LevelTwoAnswers{Degree(1), Degree(2), Degree(3), Degree(4),
                                             Degree(5), Degree(6), Degree(7)};
@@ -85,8 +94,9 @@ inline constexpr std::array LevelThreeAnswers{
     Degree(1), Degree(2), Degree(3),       Degree(4),       Degree(5),
     Degree(6), Degree(7), DominantOver(2), DominantOver(3), DominantOver(6),
 };
+// The seventh chords of the small grid in both forms, and the primary dominant seventh.
 inline constexpr std::array LevelFourAnswers{
-    Seventh(0, false), Seventh(1, false), Seventh(2, false), Seventh(3, false),
+    Seventh(0, false), Seventh(1, false), Seventh(2, false), Seventh(3, false), DominantSeventh(),
     Seventh(0, true),  Seventh(1, true),  Seventh(2, true),  Seventh(3, true),
 };
 
@@ -94,14 +104,15 @@ struct Level
 {
     std::string_view listText;
     std::span<const Answer> answers;
+    bool seventhInCadence; // the cadence's dominant is V7, at the level of seventh chords
 };
 
 inline constexpr int LevelCount = 4;
 inline constexpr std::array<Level, LevelCount> Levels{{
-    {"Nível 1: I, IV e V", LevelOneAnswers},
-    {"Nível 2: os sete graus", LevelTwoAnswers},
-    {"Nível 3: graus e dominantes secundárias", LevelThreeAnswers},
-    {"Nível 4: acordes de sétima", LevelFourAnswers},
+    {"Nível 1: I, IV e V", LevelOneAnswers, false},
+    {"Nível 2: os sete graus", LevelTwoAnswers, false},
+    {"Nível 3: graus e dominantes secundárias", LevelThreeAnswers, false},
+    {"Nível 4: acordes de sétima", LevelFourAnswers, true},
 }};
 
 // The most answers a level has.

@@ -5,6 +5,7 @@
 #include "practice/choice.h"
 #include "practice/levels.h"
 #include "practice/statistics.h"
+#include "practice/tempo.h"
 
 #include <array>
 #include <cstdint>
@@ -73,6 +74,10 @@ public:
     // A position in the main window's key list (0 to 14), for a key drawn at random.
     int DrawKeyPosition();
 
+    // The tempo the practice sounds at, for every level; moderado until changed.
+    Tempo CurrentTempo() const { return tempo_; }
+    void SetTempo(Tempo tempo) { tempo_ = tempo; }
+
 private:
     std::mt19937 engine_;
     int level_ = 0;
@@ -80,6 +85,7 @@ private:
     std::array<std::vector<Asked>, LevelCount> history_;
     std::optional<Question> current_;
     std::optional<Grade> grade_;
+    Tempo tempo_ = DefaultTempo;
 };
 
 // The result line's texts.

@@ -1,6 +1,7 @@
 #include "practice/sound.h"
 
 #include "recordings/key_recording.h"
+#include "recordings/voicing.h"
 
 namespace practice {
 
@@ -11,47 +12,74 @@ constexpr int TonicColumn = 0;
 constexpr int SubdominantColumn = 5;
 constexpr int DominantColumn = 7;
 
-std::vector<recordings::HeldChord> CadenceSteps(std::int32_t keyIndex)
+std::vector<int> Keys(const recordings::FourVoices& voices)
 {
-    std::vector<recordings::HeldChord> steps;
-    const std::vector<harmony::ChordTones> chords = Cadence(keyIndex);
-    for (std::size_t i = 0; i < chords.size(); ++i)
+    return {voices.begin(), voices.end()};
+}
+
+std::vector<recordings::VoicedStep> CadenceSteps(std::int32_t keyIndex, bool dominantSeventh)
+{
+    std::vector<std::vector<int>> chords;
+    for (const harmony::ChordTones& chord : Cadence(keyIndex, dominantSeventh))
+        chords.push_back(chord.positions);
+    const std::vector<recordings::FourVoices> voices = recordings::CadenceVoices(chords);
+    std::vector<recordings::VoicedStep> steps;
+    for (std::size_t i = 0; i < voices.size(); ++i)
         steps.push_back(
-            {chords[i].positions, i + 1 == chords.size() ? CadenceTonicBeats : CadenceChordBeats});
+            {Keys(voices[i]), i + 1 == voices.size() ? CadenceTonicBeats : CadenceChordBeats});
     return steps;
+}
+
+// A chord alone, over its root an octave below.
+std::vector<int> AloneKeys(const harmony::ChordTones& chord)
+{
+    std::vector<int> keys = recordings::VoiceTones(chord.positions);
+    keys.insert(keys.begin(), recordings::BassKey(keys.front()));
+    return keys;
+}
+
+std::uint32_t Beat(Tempo tempo)
+{
+    return TempoOf(tempo).beatMicroseconds;
 }
 
 } // namespace
 
-std::vector<harmony::ChordTones> Cadence(std::int32_t keyIndex)
+std::vector<harmony::ChordTones> Cadence(std::int32_t keyIndex, bool dominantSeventh)
 {
     std::vector<harmony::ChordTones> chords;
     for (int column : {TonicColumn, SubdominantColumn, DominantColumn, TonicColumn})
         chords.push_back(
-            *harmony::HarmonicChord(keyIndex, column, harmony::HarmonicView::Diatonic));
+            column == DominantColumn && dominantSeventh
+                ? harmony::DominantSeventhOf(keyIndex)
+                : *harmony::HarmonicChord(keyIndex, column, harmony::HarmonicView::Diatonic));
     return chords;
 }
 
-std::vector<std::uint8_t> QuestionSound(std::int32_t keyIndex, const harmony::ChordTones& chord)
+std::vector<std::uint8_t> QuestionSound(std::int32_t keyIndex, const harmony::ChordTones& chord,
+                                        bool dominantSeventh, Tempo tempo)
 {
-    std::vector<recordings::HeldChord> steps = CadenceSteps(keyIndex);
+    std::vector<recordings::VoicedStep> steps = CadenceSteps(keyIndex, dominantSeventh);
     steps.push_back({{}, SilenceBeats});
-    steps.push_back({chord.positions, ChordBeats});
-    return recordings::ComposeHeldChords(steps);
+    steps.push_back({AloneKeys(chord), ChordBeats});
+    return recordings::ComposeVoicedSteps(steps, Beat(tempo));
 }
 
-std::vector<std::uint8_t> CadenceSound(std::int32_t keyIndex)
+std::vector<std::uint8_t> CadenceSound(std::int32_t keyIndex, bool dominantSeventh, Tempo tempo)
 {
-    return recordings::ComposeHeldChords(CadenceSteps(keyIndex));
+    return recordings::ComposeVoicedSteps(CadenceSteps(keyIndex, dominantSeventh), Beat(tempo));
 }
 
 std::vector<std::uint8_t> ChordSound(const harmony::ChordTones& chord,
-                                     const std::optional<harmony::ChordTones>& resolution)
+                                     const std::optional<harmony::ChordTones>& resolution,
+                                     Tempo tempo)
 {
-    std::vector<recordings::HeldChord> steps{{chord.positions, ChordBeats}};
-    if (resolution)
-        steps.push_back({resolution->positions, ResolutionBeats});
-    return recordings::ComposeHeldChords(steps);
+    if (!resolution)
+        return recordings::ComposeVoicedSteps({{AloneKeys(chord), ChordBeats}}, Beat(tempo));
+    const std::array<recordings::FourVoices, 2> voices =
+        recordings::ResolutionVoices(chord.positions, resolution->positions);
+    return recordings::ComposeVoicedSteps(
+        {{Keys(voices[0]), ChordBeats}, {Keys(voices[1]), ResolutionBeats}}, Beat(tempo));
 }
 
 } // namespace practice

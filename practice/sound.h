@@ -1,6 +1,7 @@
 #pragma once
 
 #include "harmony/chord_tones.h"
+#include "practice/tempo.h"
 
 #include <cstdint>
 #include <optional>
@@ -8,7 +9,7 @@
 
 namespace practice {
 
-// What a question sounds like, in beats of half a second (120 bpm): the cadence
+// What a question sounds like, in beats (their length is the tempo's): the cadence
 // I - IV - V - I sets the key, a silence, then the chord to name, held.
 inline constexpr std::uint32_t CadenceChordBeats = 1;
 inline constexpr std::uint32_t CadenceTonicBeats = 2; // the cadence's last chord
@@ -17,17 +18,23 @@ inline constexpr std::uint32_t ChordBeats = 3;
 // A secondary dominant's resolution, once the question has been answered.
 inline constexpr std::uint32_t ResolutionBeats = 3;
 
-// The cadence of a key (2 to 16): I, IV, V, I as the diatonic row shows them.
-std::vector<harmony::ChordTones> Cadence(std::int32_t keyIndex);
+// The cadence of a key (2 to 16): I, IV, V, I as the diatonic row shows them, or with the
+// dominant seventh V7 in the place of V.
+std::vector<harmony::ChordTones> Cadence(std::int32_t keyIndex, bool dominantSeventh = false);
 
 // The sounds of the practice, as Standard MIDI Files composed by the recordings'
-// composer (each chord held over its root an octave below).
+// composer. The cadence and a secondary dominant with its resolution are led in four
+// voices by the recordings' voice leading; a chord heard alone is voiced as the
+// recordings voice it, over its root an octave below.
 // The question: the cadence, the silence and the chord.
-std::vector<std::uint8_t> QuestionSound(std::int32_t keyIndex, const harmony::ChordTones& chord);
+std::vector<std::uint8_t> QuestionSound(std::int32_t keyIndex, const harmony::ChordTones& chord,
+                                        bool dominantSeventh = false, Tempo tempo = DefaultTempo);
 // The cadence alone.
-std::vector<std::uint8_t> CadenceSound(std::int32_t keyIndex);
-// The chord alone, or followed by its resolution.
+std::vector<std::uint8_t> CadenceSound(std::int32_t keyIndex, bool dominantSeventh = false,
+                                       Tempo tempo = DefaultTempo);
+// The chord alone, or a secondary dominant followed by its resolution.
 std::vector<std::uint8_t> ChordSound(const harmony::ChordTones& chord,
-                                     const std::optional<harmony::ChordTones>& resolution = {});
+                                     const std::optional<harmony::ChordTones>& resolution = {},
+                                     Tempo tempo = DefaultTempo);
 
 } // namespace practice

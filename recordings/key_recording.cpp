@@ -17,7 +17,6 @@ namespace recordings {
 namespace {
 
 constexpr int TicksPerQuarter = 480;
-constexpr std::uint32_t Tempo = 500000; // 120 bpm
 constexpr int Channel = 0;
 
 // One row chord takes three beats: root, third and fifth an eighth each, then the
@@ -38,27 +37,6 @@ constexpr int BrokenVelocity = 84;
 constexpr int ChordVelocity = 76;
 constexpr int BassVelocity = 72;
 
-// Secondary dominants and their chords, by grid column.
-struct Resolution
-{
-    int dominantColumn;
-    int targetColumn;
-};
-constexpr std::array<Resolution, 4> Resolutions{{
-    {0, 5}, // V / IV to IV
-    {2, 7}, // V / V to V
-    {4, 9}, // V / vi to vi
-    {9, 2}, // V / ii to ii
-}};
-
-const harmony::HarmonicColumn& ColumnAt(int column)
-{
-    for (const auto& entry : harmony::HarmonicColumns)
-        if (entry.column == column)
-            return entry;
-    throw std::logic_error("no chord grid column " + std::to_string(column));
-}
-
 void HeldKeys(midi::MidiTrackWriter& track, std::span<const int> keys, std::uint32_t start,
               std::uint32_t end)
 {
@@ -71,9 +49,10 @@ void HeldKeys(midi::MidiTrackWriter& track, std::span<const int> keys, std::uint
 class PianoFile
 {
 public:
-    PianoFile() : file_(TicksPerQuarter)
+    explicit PianoFile(std::uint32_t beatMicroseconds = RecordingBeatMicroseconds)
+        : file_(TicksPerQuarter)
     {
-        file_.AddTrack().Tempo(0, Tempo);
+        file_.AddTrack().Tempo(0, beatMicroseconds);
         piano_ = &file_.AddTrack();
         piano_->ProgramChange(0, Channel, midi::smf::AcousticGrandPiano);
     }
@@ -95,13 +74,22 @@ void BrokenThenHeld(midi::MidiTrackWriter& track, const VoicedChord& chord, std:
     HeldKeys(track, chord.keys, start + 3 * Eighth, end);
 }
 
-// The chord's keys, root first, held over the root an octave below.
-void HeldOverBass(midi::MidiTrackWriter& track, std::span<const int> keys, std::uint32_t start,
-                  std::uint32_t length)
+// A chord's keys held over its bass.
+void HeldChordOverBass(midi::MidiTrackWriter& track, const VoicedChord& chord, std::uint32_t start,
+                       std::uint32_t length)
 {
     const std::uint32_t end = start + length - Gap;
-    track.Note(start, end, Channel, keys.front() - 12, BassVelocity);
-    HeldKeys(track, keys, start, end);
+    track.Note(start, end, Channel, chord.Bass(), BassVelocity);
+    HeldKeys(track, chord.keys, start, end);
+}
+
+// Keys from the bass up, held together, the bass a little softer as in every chord.
+void HeldVoices(midi::MidiTrackWriter& track, std::span<const int> keys, std::uint32_t start,
+                std::uint32_t length)
+{
+    const std::uint32_t end = start + length - Gap;
+    track.Note(start, end, Channel, keys.front(), BassVelocity);
+    HeldKeys(track, keys.subspan(1), start, end);
 }
 
 void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
@@ -131,8 +119,9 @@ VoicedChord VoiceColumn(std::int32_t keyIndex, const harmony::HarmonicColumn& co
     if (!chord || chord->positions.size() != 3)
         throw std::logic_error("VoiceColumn: the grid shows no triad in column " +
                                std::to_string(column.column));
-    const std::vector<int> keys = VoiceTones(chord->positions);
-    return {column.column, chord->name, {keys[0], keys[1], keys[2]}};
+    const FieldVoicing voiced = VoiceFieldChord(keyIndex, column.column, chord->positions);
+    return {
+        column.column, chord->name, {voiced.keys[0], voiced.keys[1], voiced.keys[2]}, voiced.bass};
 }
 
 std::vector<VoicedChord> RowChords(std::int32_t keyIndex, harmony::HarmonicView view)
@@ -143,22 +132,24 @@ std::vector<VoicedChord> RowChords(std::int32_t keyIndex, harmony::HarmonicView 
     return chords;
 }
 
-int ResolutionColumn(int dominantColumn)
-{
-    for (const Resolution& resolution : Resolutions)
-        if (resolution.dominantColumn == dominantColumn)
-            return resolution.targetColumn;
-    return -1;
-}
-
 std::vector<VoicedChord> DominantResolutions(std::int32_t keyIndex)
 {
     std::vector<VoicedChord> chords;
-    for (const Resolution& resolution : Resolutions) {
-        chords.push_back(VoiceColumn(keyIndex, ColumnAt(resolution.dominantColumn),
-                                     harmony::HarmonicView::SecondaryDominants));
-        chords.push_back(VoiceColumn(keyIndex, ColumnAt(resolution.targetColumn),
-                                     harmony::HarmonicView::Diatonic));
+    for (const harmony::SecondaryResolution& resolution : harmony::SecondaryResolutions) {
+        const auto dominant = harmony::HarmonicChord(keyIndex, resolution.dominantColumn,
+                                                     harmony::HarmonicView::SecondaryDominants);
+        const auto target = harmony::HarmonicChord(keyIndex, resolution.targetColumn,
+                                                   harmony::HarmonicView::Diatonic);
+        const std::array<FourVoices, 2> voices =
+            ResolutionVoices(dominant->positions, target->positions);
+        chords.push_back({resolution.dominantColumn,
+                          dominant->name,
+                          {voices[0][1], voices[0][2], voices[0][3]},
+                          voices[0][0]});
+        chords.push_back({resolution.targetColumn,
+                          target->name,
+                          {voices[1][1], voices[1][2], voices[1][3]},
+                          voices[1][0]});
     }
     return chords;
 }
@@ -185,10 +176,10 @@ std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::Ha
         const std::vector<VoicedChord> resolutions = DominantResolutions(keyIndex);
         for (std::size_t i = 0; i < resolutions.size(); i += 2) {
             piano.Marker(tick, resolutions[i].name);
-            HeldOverBass(piano, resolutions[i].keys, tick, DominantLength);
+            HeldChordOverBass(piano, resolutions[i], tick, DominantLength);
             tick += DominantLength;
             piano.Marker(tick, resolutions[i + 1].name);
-            HeldOverBass(piano, resolutions[i + 1].keys, tick, ResolutionLength);
+            HeldChordOverBass(piano, resolutions[i + 1], tick, ResolutionLength);
             tick += ResolutionLength;
         }
     }
@@ -212,18 +203,34 @@ std::vector<std::uint8_t> ComposeChordClip(const std::vector<int>& notePositions
     return file.Bytes();
 }
 
-std::vector<std::uint8_t> ComposeHeldChords(const std::vector<HeldChord>& steps)
+std::vector<std::uint8_t> ComposeHeldChords(const std::vector<HeldChord>& steps,
+                                            std::uint32_t beatMicroseconds)
 {
-    PianoFile file;
+    std::vector<VoicedStep> voiced;
+    for (const HeldChord& step : steps) {
+        std::vector<int> keys;
+        if (!step.notePositions.empty()) {
+            keys = VoiceTones(step.notePositions);
+            keys.insert(keys.begin(), BassKey(keys.front()));
+        }
+        voiced.push_back({std::move(keys), step.beats});
+    }
+    return ComposeVoicedSteps(voiced, beatMicroseconds);
+}
+
+std::vector<std::uint8_t> ComposeVoicedSteps(const std::vector<VoicedStep>& steps,
+                                             std::uint32_t beatMicroseconds)
+{
+    PianoFile file(beatMicroseconds);
     midi::MidiTrackWriter& piano = file.Piano();
 
     std::uint32_t tick = 0;
-    for (const HeldChord& step : steps) {
+    for (const VoicedStep& step : steps) {
         if (step.beats == 0)
             throw std::invalid_argument("ComposeHeldChords: a step of no beats");
         const std::uint32_t length = step.beats * TicksPerQuarter;
-        if (!step.notePositions.empty())
-            HeldOverBass(piano, VoiceTones(step.notePositions), tick, length);
+        if (!step.keys.empty())
+            HeldVoices(piano, step.keys, tick, length);
         tick += length;
     }
     return file.Bytes();

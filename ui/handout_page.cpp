@@ -1,8 +1,8 @@
 #include "ui/handout_page.h"
 
+#include "controls/application.h"
 #include "controls/text.h"
 #include "harmony/harmonic_field.h"
-#include "harmony/notes.h"
 #include "recordings/recording_names.h"
 #include "ui/staff_painter.h"
 #include "ui/version.h"
@@ -34,7 +34,7 @@ constexpr int PdfDotsPerInch = 600;
 
 QFont PageFont(double pixelSize, bool bold)
 {
-    QFont font(QStringLiteral("Liberation Sans"));
+    QFont font(TextFontFamily());
     font.setStyleHint(QFont::SansSerif);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setPixelSize(std::max(1, static_cast<int>(pixelSize)));
@@ -55,7 +55,7 @@ QString AttachmentsNote(const notation::Handout& handout)
             names += QStringLiteral(" e ");
         names +=
             QStringLiteral("“") +
-            ToQString(recordings::KeyRecordingFileName(harmony::KeyIndex, ViewOfFile(dominants))) +
+            ToQString(recordings::KeyRecordingFileName(handout.keyIndex, ViewOfFile(dominants))) +
             QStringLiteral("”");
     }
     return QStringLiteral("As gravações de %1 vão anexadas a este PDF: %2.")
@@ -135,7 +135,7 @@ std::vector<pdf::EmbeddedFile> KeyRecordingAttachments(const notation::Handout& 
     std::vector<pdf::EmbeddedFile> files;
     for (bool dominants : {false, true}) {
         const std::string name =
-            recordings::KeyRecordingFileName(harmony::KeyIndex, ViewOfFile(dominants));
+            recordings::KeyRecordingFileName(handout.keyIndex, ViewOfFile(dominants));
         QFile file(ToQString(name));
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error("Não foi possível ler a gravação “" + name +

@@ -1,6 +1,6 @@
 #include "audio/midi_engine.h"
 #include "controls/application.h"
-#include "ui/main_form.h"
+#include "ui/tool_windows.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -17,6 +17,6 @@ int main()
     audio::OnLargeRecordingReleased([] { malloc_trim(0); });
 #endif
     Application->Initialize();
-    Application->CreateForm(Form1);
+    ui::CreateProgramWindows();
     return Application->Run();
 }

@@ -8,29 +8,25 @@
 #include "harmony/transformations.h"
 #include "recordings/key_recording.h"
 #include "recordings/recording_names.h"
-#include "ui/practice_window.h"
-#include "ui/staff_window.h"
 #include "ui/version.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
 
-// Said after a chord cell's description while its chord sounds.
-constexpr std::string_view SoundingSuffix = " (tocando)";
-
-// Tells the view's listeners when a handler ends, also when an error ends it.
+// Publishes the window's view when a handler ends, also when an error ends it.
 class ViewNotice
 {
 public:
     explicit ViewNotice(TForm1& form) : form_(form) {}
     ViewNotice(const ViewNotice&) = delete;
     ViewNotice& operator=(const ViewNotice&) = delete;
-    ~ViewNotice() { form_.NotifyView(); }
+    ~ViewNotice() { form_.PublishView(); }
 
 private:
     TForm1& form_;
@@ -40,11 +36,27 @@ private:
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1()
+TForm1::TForm1(player::TMediaPlayer::EngineSource engineSource)
 {
     SetCaption("Tonivel - Versão " + std::string(ui::Version));
     SetBounds(188, 107, 981, 277);
+    MakeControls(std::move(engineSource));
+    MakeToolButtons();
+    SetTabOrder();
+    ConnectHandlers();
+    DoCreate();
+}
 
+TForm1::~TForm1()
+{
+    emit Ending();
+    harmony::ReleaseNoteNames();
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::MakeControls(player::TMediaPlayer::EngineSource engineSource)
+{
     StringGrid1 = new TStringGrid(this, {.colCount = harmony::HarmonicColCount,
                                          .rowCount = harmony::HarmonicRowCount,
                                          .fixedCols = 0,
@@ -61,7 +73,7 @@ TForm1::TForm1()
         ComboBox1->AddItem(key.listText);
     ComboBox1->SetText("Armadura");
 
-    MediaPlayer1 = new player::TMediaPlayer(this);
+    MediaPlayer1 = new player::TMediaPlayer(std::move(engineSource), this);
     MediaPlayer1->setGeometry(280, 8, 29, 30);
 
     Label1 = new TLabel(this, 712, 232,
@@ -86,27 +98,32 @@ TForm1::TForm1()
     StringGrid2->setGeometry(456, 64, 329, 28);
     StringGrid2->setAccessibleName(QStringLiteral("Acorde de sétima"));
     StringGrid2->SetCurrentCell(1, 0);
+}
 
-    Button1 = new QPushButton(QStringLiteral("Treino de ouvido"), this);
-    Button1->setGeometry(816, 64, 150, 25);
-    Button1->setAccessibleName(Button1->text());
-    Button1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    Button1->setToolTip(QStringLiteral("Abrir o treino de ouvido (Ctrl+T)"));
-    Button1->setAutoDefault(false);
+void TForm1::MakeToolButtons()
+{
+    PracticeButton = new QPushButton(QStringLiteral("Treino de ouvido"), this);
+    PracticeButton->setGeometry(816, 64, 150, 25);
+    PracticeButton->setAccessibleName(PracticeButton->text());
+    PracticeButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    PracticeButton->setToolTip(QStringLiteral("Abrir o treino de ouvido (Ctrl+T)"));
+    PracticeButton->setAutoDefault(false);
 
-    Button2 = new QPushButton(QStringLiteral("Partitura"), this);
-    Button2->setGeometry(816, 96, 150, 25);
-    Button2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    Button2->setToolTip(QStringLiteral("Abrir a partitura (Ctrl+P)"));
-    Button2->setAccessibleName(QStringLiteral("Partitura"));
-    Button2->setAccessibleDescription(
+    StaffButton = new QPushButton(QStringLiteral("Partitura"), this);
+    StaffButton->setGeometry(816, 96, 150, 25);
+    StaffButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    StaffButton->setToolTip(QStringLiteral("Abrir a partitura (Ctrl+P)"));
+    StaffButton->setAccessibleName(QStringLiteral("Partitura"));
+    StaffButton->setAccessibleDescription(
         QStringLiteral("Abre a tonalidade na pauta, com a folha para exportar ou imprimir "
                        "(Ctrl+P)"));
+    StaffButton->setAutoDefault(false);
+}
 
-    Button2->setAutoDefault(false);
-
-    // Tab order: the chord grid, the key list, Play, the transformations, the small grid,
-    // the practice's and the staff's buttons.
+// The chord grid, the key list, Play, the transformations, the small grid, the
+// practice's and the staff's buttons.
+void TForm1::SetTabOrder()
+{
     setTabOrder(StringGrid1, ComboBox1);
     setTabOrder(ComboBox1, MediaPlayer1);
     QWidget* previous = MediaPlayer1;
@@ -115,66 +132,53 @@ TForm1::TForm1()
         previous = RadioGroup1->Item(i);
     }
     setTabOrder(previous, StringGrid2);
-    setTabOrder(StringGrid2, Button1);
-    setTabOrder(Button1, Button2);
+    setTabOrder(StringGrid2, PracticeButton);
+    setTabOrder(PracticeButton, StaffButton);
     StringGrid1->setFocus();
-
-    OnCreate = [this] { FormCreate(); };
-    StringGrid1->OnClick = [this] { StringGrid1Click(); };
-    ComboBox1->OnChange = [this] { ComboBox1Change(); };
-    RadioGroup1->OnClick = [this] { RadioGroup1Click(); };
-    StringGrid2->OnClick = [this] { StringGrid2Click(); };
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { Application->Dispatch([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this,
-            [this] { Application->Dispatch([this] { Button2Click(); }); });
-    connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this] { NotifyView(); });
-    StringGrid1->OnCellChange = [this] {
-        MarkSoundingChord();
-        ShowSeventhChordHint(); // the key may have changed under the seventh chord
-    };
-    StringGrid2->OnCellChange = [this] { ShowSeventhChordHint(); };
-    StringGrid1->OnCellMenu = [this](int col, int row) { return StringGrid1CellMenu(col, row); };
-    StringGrid2->OnCellMenu = [this](int col, int row) { return StringGrid2CellMenu(col, row); };
-    StringGrid1->OnCopy = [this] { StringGrid1Copy(); };
-    StringGrid2->OnCopy = [this] { StringGrid2Copy(); };
-    MediaPlayer1->OnMarker = [this](const QString& marker) {
-        Application->Dispatch([&] { MediaPlayer1Marker(marker); });
-    };
-    DoCreate();
 }
 
-TForm1::~TForm1()
+// Each handler runs through the application's error handling, so that no exception
+// unwinds through Qt's signal delivery.
+void TForm1::ConnectHandlers()
 {
-    // The tool windows work on this window's controls: they go first. The grid's and the
-    // buttons' signals must not reach this window while Qt deletes them after this
-    // destructor.
-    practiceWindow_.reset();
-    staffWindow_.reset();
-    viewListeners_.clear();
-    StringGrid1->disconnect(this);
-    Button1->disconnect(this);
-    Button2->disconnect(this);
-    // The controls outlive this destructor (Qt deletes them with the window
-    // afterwards); hiding the window there moves the focus and may make them
-    // report events, which must no longer reach this half-destroyed window.
-    StringGrid1->OnClick = nullptr;
-    ComboBox1->OnChange = nullptr;
-    RadioGroup1->OnClick = nullptr;
-    StringGrid2->OnClick = nullptr;
-    for (TStringGrid* grid : {StringGrid1, StringGrid2}) {
-        grid->OnCellChange = nullptr;
-        grid->OnCellMenu = nullptr;
-        grid->OnCopy = nullptr;
-    }
-    MediaPlayer1->OnMarker = nullptr;
-    harmony::ReleaseNoteNames();
-    if (Form1 == this)
-        Form1 = nullptr;
+    const QObject* context = &handlers_;
+    const auto handle = [this](void (TForm1::*handler)()) {
+        return [this, handler] { Application->Dispatch([this, handler] { (this->*handler)(); }); };
+    };
+    connect(this, &TForm::Created, context, handle(&TForm1::FormCreate));
+    connect(StringGrid1, &TStringGrid::Clicked, context, handle(&TForm1::StringGrid1Click));
+    connect(ComboBox1, &TComboBox::Changed, context, handle(&TForm1::ComboBox1Change));
+    connect(RadioGroup1, &TRadioGroup::Clicked, context, handle(&TForm1::RadioGroup1Click));
+    connect(StringGrid2, &TStringGrid::Clicked, context, handle(&TForm1::StringGrid2Click));
+    connect(StringGrid1, &QTableWidget::currentCellChanged, context, [this] { PublishView(); });
+    // Within the handler that writes the cell, as part of it.
+    connect(StringGrid1, &TStringGrid::CellTextChanged, context, [this] {
+        MarkSoundingChord();
+        ShowSeventhChordHint(); // the key may have changed under the seventh chord
+    });
+    connect(StringGrid2, &TStringGrid::CellTextChanged, context,
+            [this] { ShowSeventhChordHint(); });
+    connect(StringGrid1, &TStringGrid::CellMenuAsked, context,
+            [this](int col, int row, std::vector<TGridMenuItem>& items) {
+                Application->Dispatch([&] { items = StringGrid1CellMenu(col, row); });
+            });
+    connect(StringGrid2, &TStringGrid::CellMenuAsked, context,
+            [this](int col, int row, std::vector<TGridMenuItem>& items) {
+                Application->Dispatch([&] { items = StringGrid2CellMenu(col, row); });
+            });
+    connect(StringGrid1, &TStringGrid::CopyAsked, context, handle(&TForm1::StringGrid1Copy));
+    connect(StringGrid2, &TStringGrid::CopyAsked, context, handle(&TForm1::StringGrid2Copy));
+    // Guarded as the connections are: the player may report while Qt deletes it.
+    MediaPlayer1->OnMarker = [this,
+                              alive = QPointer<const QObject>(context)](const QString& marker) {
+        if (alive)
+            Application->Dispatch([&] { MediaPlayer1Marker(marker); });
+    };
 }
 
 void TForm1::FormCreate()
 {
+    const ViewNotice notice(*this);
     harmony::WriteFirstHeader(*StringGrid1);
     harmony::FillNoteNames();
     harmony::ResetKey();
@@ -208,44 +212,15 @@ void TForm1::StringGrid2Click()
     harmony::ToggleTransformation(*StringGrid2, RadioGroup1->ItemIndex());
 }
 
-void TForm1::Button1Click()
+void TForm1::PublishView() noexcept
 {
-    if (!practiceWindow_) {
-        practiceWindow_ = std::make_unique<PracticeWindow>(*this);
-        practiceWindow_->PlaceBeside(*this);
-    }
-    practiceWindow_->show();
-    practiceWindow_->raise();
-    practiceWindow_->activateWindow();
-}
-
-void TForm1::Button2Click()
-{
-    if (!staffWindow_) {
-        staffWindow_ = std::make_unique<TStaffWindow>(*this);
-        AddViewListener([window = staffWindow_.get()] { window->Refresh(); });
-        staffWindow_->PlaceBeside(*this);
-    }
-    staffWindow_->show();
-    staffWindow_->raise();
-    staffWindow_->activateWindow();
-}
-
-void TForm1::AddViewListener(std::function<void()> listener)
-{
-    viewListeners_.push_back(std::move(listener));
-}
-
-void TForm1::NotifyView() noexcept
-{
-    for (const auto& listener : viewListeners_)
-        Application->Dispatch(listener);
+    Application->Dispatch([this] { shown_.Publish(ViewShown()); });
 }
 
 std::vector<TGridMenuItem> TForm1::StringGrid1CellMenu(int col, int)
 {
     const bool filled = !StringGrid1->GetCell(col, harmony::ChordRow).empty();
-    const auto chord = filled ? harmony::HarmonicChordShown(*StringGrid1, col) : std::nullopt;
+    const auto chord = filled ? harmony::HarmonicChordShowing(*StringGrid1, col) : std::nullopt;
     std::vector<TGridMenuItem> items;
     if (chord)
         items.push_back({"&Ouvir " + chord->name, [this, chord = *chord] { PlayChord(chord); }});
@@ -297,13 +272,10 @@ void TForm1::ShowAnswerChord(const QString& chordName)
     MarkSoundingChord();
 }
 
-// Closing ends the sound at once, and with it the marks; the tool windows close too.
+// Closing ends the sound at once, and with it the marks; the tool windows close first.
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (practiceWindow_)
-        practiceWindow_->close();
-    if (staffWindow_)
-        staffWindow_->close();
+    emit Closing();
     Application->Dispatch([this] {
         MediaPlayer1->Close();
         answerChord_.clear();
@@ -328,7 +300,7 @@ void TForm1::MarkSoundingChord()
     }
     ShowChordHints();
     if (changed)
-        NotifyView();
+        PublishView();
 }
 
 void TForm1::ShowChordHints()
@@ -336,10 +308,10 @@ void TForm1::ShowChordHints()
     for (int col = 0; col < StringGrid1->ColCount(); ++col) {
         std::string hint;
         if (!StringGrid1->GetCell(col, harmony::ChordRow).empty())
-            if (const auto chord = harmony::HarmonicChordShown(*StringGrid1, col)) {
+            if (const auto chord = harmony::HarmonicChordShowing(*StringGrid1, col)) {
                 hint = harmony::ChordDescription(*chord);
                 if (StringGrid1->CellMarked(col, harmony::ChordRow))
-                    hint += SoundingSuffix;
+                    hint += harmony::SoundingSuffix;
             }
         StringGrid1->SetCellHint(col, harmony::ChordRow, hint);
     }
@@ -361,16 +333,67 @@ void TForm1::PlayChord(const harmony::ChordTones& chord)
     MediaPlayer1->PlayClip(recordings::ComposeChordClip(chord.positions));
 }
 
-void ShowTransformationChord()
+void TForm1::ShowTransformationChord()
 {
-    harmony::ShowTransformationChord(*Form1->StringGrid2, Form1->RadioGroup1->ItemIndex());
+    harmony::ShowTransformationChord(*StringGrid2, RadioGroup1->ItemIndex());
 }
 
-void OpenKeyRecording()
+void TForm1::OpenKeyRecording()
 {
-    const harmony::HarmonicView view = harmony::ReadHarmonicView(*Form1->StringGrid1);
+    const harmony::HarmonicView view = harmony::ReadHarmonicView(*StringGrid1);
     if (harmony::KeyChosen())
-        Form1->MediaPlayer1->FileName =
+        MediaPlayer1->FileName =
             QString::fromStdString(recordings::KeyRecordingFileName(harmony::KeyIndex, view));
-    Form1->MediaPlayer1->Open();
+    MediaPlayer1->Open();
+}
+
+void TForm1::ChooseKeyAt(int listPosition)
+{
+    ComboBox1->SetItemIndex(listPosition);
+    Application->Dispatch([this] { ComboBox1Change(); });
+}
+
+unsigned TForm1::PlayClip(std::vector<std::uint8_t> midiFileBytes)
+{
+    return MediaPlayer1->PlayClip(std::move(midiFileBytes));
+}
+
+void TForm1::StopClip(unsigned clip)
+{
+    MediaPlayer1->StopClip(clip);
+}
+
+ui::MainView TForm1::ViewShown() const
+{
+    ui::MainView view;
+    view.transformation = RadioGroup1->ItemIndex();
+    view.view = harmony::ReadHarmonicView(*StringGrid1);
+    if (!harmony::KeyChosen())
+        return view;
+    view.keyIndex = harmony::KeyIndex;
+    view.keyName = harmony::KeyName(harmony::KeyIndex);
+    for (const harmony::HarmonicColumn& column : harmony::HarmonicColumns) {
+        const auto chord = harmony::HarmonicChordShowing(*StringGrid1, column.column);
+        if (!chord || StringGrid1->GetCell(column.column, harmony::ChordRow).empty())
+            continue;
+        view.chords.push_back(
+            {.column = column.column,
+             .degree = StringGrid1->GetCell(column.column, harmony::HeaderRow),
+             .name = StringGrid1->GetCell(column.column, harmony::ChordRow),
+             .positions = chord->positions,
+             .current =
+                 StringGrid1->Row() == harmony::ChordRow && StringGrid1->Col() == column.column,
+             .marked = StringGrid1->CellMarked(column.column, harmony::ChordRow)});
+    }
+    if (const auto seventh = harmony::SeventhChordShowing(*StringGrid2, view.transformation)) {
+        const harmony::Transformation& transformation =
+            harmony::Transformations[static_cast<std::size_t>(view.transformation)];
+        view.seventh =
+            ui::SeventhChordShowing{.item = view.transformation,
+                                    .name = seventh->chord.name,
+                                    .positions = seventh->chord.positions,
+                                    .altered = seventh->chord.name != transformation.diatonicLabel,
+                                    .changedTone = seventh->changedTone};
+    }
+    return view;
 }

@@ -6,26 +6,30 @@
 #include "controls/radio_group.h"
 #include "controls/string_grid.h"
 
+#include "audio/midi_engine.h"
 #include "harmony/chord_tones.h"
 #include "harmony/notes.h"
 #include "player/media_player.h"
+#include "ui/main_view.h"
 
 #include <QPushButton>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
-class PracticeWindow;
-class TStaffWindow;
-
 // The main window: the key list, the chord grid with its two views, the
-// seventh-chord transformations and the Play button of the key recordings.
-class TForm1 : public TForm
+// seventh-chord transformations and the Play button of the key recordings. What it
+// shows is published as one value (Shown()); the tool windows are made elsewhere, and
+// open from its two tool buttons.
+class TForm1 : public TForm, public ui::MainWindowRequests
 {
+    Q_OBJECT
+
 public:
-    TForm1();
+    // The media player takes its engine from engineSource, by default the program's
+    // shared engine with its audio driver.
+    explicit TForm1(player::TMediaPlayer::EngineSource engineSource = &audio::MidiEngine::Shared);
     ~TForm1() override;
 
     // The controls, owned by the window.
@@ -41,9 +45,9 @@ public:
     TRadioGroup* RadioGroup1;
     TStringGrid* StringGrid2;
     // Opens the ear-training practice (Ctrl+T).
-    QPushButton* Button1;
+    QPushButton* PracticeButton;
     // Opens the staff window (Ctrl+P).
-    QPushButton* Button2;
+    QPushButton* StaffButton;
 
     // Event handlers.
     void FormCreate();
@@ -51,20 +55,20 @@ public:
     void StringGrid1Click();
     void RadioGroup1Click();
     void StringGrid2Click();
-    // Opens the practice window, built on the first click, beside this one.
-    void Button1Click();
-    // Opens the staff window, creating it the first time.
-    void Button2Click();
+    // Shows the diatonic seventh chord of the selected transformation for the current
+    // key in StringGrid2; nothing without a key or without a transformation.
+    void ShowTransformationChord();
+    // Opens the recording of the current key and view in the media player.
+    void OpenKeyRecording();
 
-    // Calls listener after each handler or event that changes what the window shows: a
-    // key choice, a view flip, a transformation choice, a click on the seventh-chord grid,
-    // a move of the chord grid's current cell, a chord mark set or cleared.
-    void AddViewListener(std::function<void()> listener);
-    // Calls the view's listeners (each through the application's error handling).
-    void NotifyView() noexcept;
-
-    // The staff window, once Button2 has opened it.
-    TStaffWindow* StaffWindow() const { return staffWindow_.get(); }
+    // What the window shows, published again after each handler or event that may
+    // change it: a key choice, a view flip, a transformation choice, a click on the
+    // seventh-chord grid, a move of the chord grid's current cell, a chord mark set or
+    // cleared.
+    const ui::PublishedView& Shown() const { return shown_; }
+    // Derives the value from the window's state and publishes it (each reader's
+    // handling through the application's error handling).
+    void PublishView() noexcept;
 
     // The grids' context menus: hear the cell's chord alone, copy the grid.
     std::vector<TGridMenuItem> StringGrid1CellMenu(int col, int row);
@@ -75,43 +79,50 @@ public:
     // The recording playing has reached a chord (its marker's text) or has stopped
     // sounding (an empty text): marks the chord grid's cells that show that chord.
     void MediaPlayer1Marker(const QString& marker);
-    // Marks every cell of the chord row whose text is the name, as the chord sounding
-    // in a recording is marked (and described as sounding); an empty name clears it.
-    // The mark goes with the next sound of this window (Play, "Ouvir") and with a key
-    // change. No cell's text changes.
-    void ShowAnswerChord(const QString& chordName);
 
-    // The practice window, null until Button1 has first opened it.
-    PracticeWindow* Practice() const { return practiceWindow_.get(); }
+    // What the practice asks for. ShowAnswerChord marks every cell of the chord row
+    // whose text is the name, as the chord sounding in a recording is marked (and
+    // described as sounding); an empty name clears it. The mark goes with the next
+    // sound of this window (Play, "Ouvir") and with a key change. No cell's text
+    // changes.
+    void ChooseKeyAt(int listPosition) override;
+    unsigned PlayClip(std::vector<std::uint8_t> midiFileBytes) override;
+    void StopClip(unsigned clip) override;
+    void ShowAnswerChord(const QString& chordName) override;
+
+signals:
+    // Emitted first when the window closes, before its sound stops.
+    void Closing();
+    // Emitted first in the destructor: what works with this window goes before it.
+    void Ending();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void MakeControls(player::TMediaPlayer::EngineSource engineSource);
+    void MakeToolButtons();
+    void SetTabOrder();
+    void ConnectHandlers();
     // Each filled chord cell's hint: its chord's name and tones, and whether it sounds.
     void ShowChordHints();
     // The seventh chord's tones and what the next click makes of it, on the label cell.
     void ShowSeventhChordHint();
     void MarkSoundingChord();
     void PlayChord(const harmony::ChordTones& chord);
+    ui::MainView ViewShown() const;
 
     // The chord the recording is sounding, as its marker names it; empty when none.
     QString soundingChord_;
-
-    std::vector<std::function<void()>> viewListeners_;
-    std::unique_ptr<TStaffWindow> staffWindow_;
     // The practice's answer shown in the chord row, and the key it belongs to.
     QString answerChord_;
     std::int32_t answerKey_ = harmony::NoKey;
-    std::unique_ptr<PracticeWindow> practiceWindow_;
+    ui::PublishedView shown_;
+    // The context of the connections from the controls: it goes with this window's own
+    // part, before Qt deletes the controls, so that nothing they report while they go
+    // (hiding the window moves the focus) reaches a half-destroyed window.
+    QObject handlers_;
 };
 
 // The one main window, set while it exists.
 extern TForm1* Form1;
-
-// Shows the diatonic seventh chord of the selected transformation for the current
-// key in StringGrid2; nothing without a key or without a transformation.
-void ShowTransformationChord();
-
-// Opens the recording of the current key and view in the media player.
-void OpenKeyRecording();

@@ -2,10 +2,9 @@
 
 #include "controls/application.h"
 #include "controls/text.h"
-#include "harmony/notes.h"
 #include "practice/sound.h"
 #include "practice/statistics.h"
-#include "ui/main_form.h"
+#include "ui/main_view.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -45,6 +44,7 @@ constexpr int AdvanceMilliseconds = 1500;
 constexpr int BeatMilliseconds = 500;
 
 constexpr int StatisticsRowHeight = 20;
+constexpr int StatisticsColumnCount = 5;
 constexpr int PercentColumn = 3;
 constexpr int PercentRole = Qt::UserRole + 1;
 
@@ -76,16 +76,21 @@ QIcon KeptIcon(const QStyle* style, QStyle::StandardPixmap which)
 // The statistics: Ctrl+C copies the whole table, Tab leaves it.
 class StatisticsGrid final : public QTableWidget
 {
+    Q_OBJECT
+
 public:
     using QTableWidget::QTableWidget;
-    std::function<void()> OnCopy;
+
+signals:
+    // Ctrl+C, emitted through Application->Dispatch.
+    void CopyAsked();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (event->matches(QKeySequence::Copy) && OnCopy) {
+        if (event->matches(QKeySequence::Copy)) {
             event->accept();
-            Application->Dispatch(OnCopy);
+            Application->Dispatch([this] { emit CopyAsked(); });
             return;
         }
         QTableWidget::keyPressEvent(event);
@@ -115,34 +120,51 @@ public:
 
 } // namespace
 
-PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
-    : main_(main), session_(seed ? *seed : std::random_device{}()), advance_(new QTimer(this))
+PracticeWindow::PracticeWindow(const ui::PublishedView& shown, ui::MainWindowRequests& main,
+                               std::optional<std::uint32_t> seed)
+    : shown_(shown), main_(main), session_(seed ? *seed : std::random_device{}()),
+      advance_(new QTimer(this))
 {
     SetCaption("Treino de ouvido - Tonivel");
     advance_->setSingleShot(true);
     connect(advance_, &QTimer::timeout, this,
             [this] { Application->Dispatch([this] { NewQuestion(); }); });
+    MakeLevelControls();
+    MakeQuestionButtons();
+    MakeAnswerButtons();
+    MakeResultLines();
+    MakeStatisticsTable();
+    LayOutControls();
+    MakeShortcuts();
+    ShowLevel();
+    ShowResult(StartText);
+}
 
-    const auto onClick = [this](QAbstractButton* button, void (PracticeWindow::*action)()) {
-        connect(button, &QAbstractButton::clicked, this,
-                [this, action] { Application->Dispatch([this, action] { (this->*action)(); }); });
-    };
-    const auto button = [this](const QString& text, const QString& tip) {
-        auto* made = new QPushButton(text, this);
-        made->setAccessibleName(text);
-        made->setToolTip(tip);
-        made->setAutoDefault(false);
-        made->setFixedHeight(AnswerHeight);
-        return made;
-    };
+void PracticeWindow::OnClicked(QAbstractButton* button, void (PracticeWindow::*action)())
+{
+    connect(button, &QAbstractButton::clicked, this,
+            [this, action] { Application->Dispatch([this, action] { (this->*action)(); }); });
+}
 
-    auto* levelLabel = new QLabel(QStringLiteral("&Nível:"), this);
+QPushButton* PracticeWindow::MakeButton(const QString& text, const QString& tip)
+{
+    auto* made = new QPushButton(text, this);
+    made->setAccessibleName(text);
+    made->setToolTip(tip);
+    made->setAutoDefault(false);
+    made->setFixedHeight(AnswerHeight);
+    return made;
+}
+
+void PracticeWindow::MakeLevelControls()
+{
+    levelLabel_ = new QLabel(QStringLiteral("&Nível:"), this);
     LevelList = new QComboBox(this);
     for (const practice::Level& level : practice::Levels)
         LevelList->addItem(ToQString(level.listText));
     LevelList->setAccessibleName(QStringLiteral("Nível"));
     LevelList->setToolTip(QStringLiteral("Que acordes as perguntas tocam (Alt+N)"));
-    levelLabel->setBuddy(LevelList);
+    levelLabel_->setBuddy(LevelList);
     // Taken after the list's own handling of the choice, out of its popup.
     connect(
         LevelList, &QComboBox::currentIndexChanged, this,
@@ -155,30 +177,40 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
     AdvanceBox = new QCheckBox(QStringLiteral("Avançar quando acertar"), this);
     AdvanceBox->setAccessibleName(AdvanceBox->text());
     AdvanceBox->setToolTip(QStringLiteral("Fazer a próxima pergunta 1,5 s depois de um acerto"));
+}
 
-    NewQuestionButton = button(QStringLiteral("Nova pergunta"),
-                               QStringLiteral("Tocar a cadência e um novo acorde (Enter)"));
-    RepeatCadenceButton =
-        button(QStringLiteral("Repetir cadência"), QStringLiteral("Tocar de novo a cadência (C)"));
+void PracticeWindow::MakeQuestionButtons()
+{
+    NewQuestionButton = MakeButton(QStringLiteral("Nova pergunta"),
+                                   QStringLiteral("Tocar a cadência e um novo acorde (Enter)"));
+    RepeatCadenceButton = MakeButton(QStringLiteral("Repetir cadência"),
+                                     QStringLiteral("Tocar de novo a cadência (C)"));
     RepeatChordButton =
-        button(QStringLiteral("Repetir acorde"), QStringLiteral("Tocar de novo o acorde (R)"));
-    onClick(NewQuestionButton, &PracticeWindow::NewQuestion);
-    onClick(RepeatCadenceButton, &PracticeWindow::RepeatCadence);
-    onClick(RepeatChordButton, &PracticeWindow::RepeatChord);
+        MakeButton(QStringLiteral("Repetir acorde"), QStringLiteral("Tocar de novo o acorde (R)"));
+    OnClicked(NewQuestionButton, &PracticeWindow::NewQuestion);
+    OnClicked(RepeatCadenceButton, &PracticeWindow::RepeatCadence);
+    OnClicked(RepeatChordButton, &PracticeWindow::RepeatChord);
+}
 
-    auto* answersBox = new QGroupBox(QStringLiteral("Respostas"), this);
-    answersBox->setFixedSize(2 * AnswersLeft + AnswersPerRow * AnswerWidth +
-                                 (AnswersPerRow - 1) * AnswerGap,
-                             AnswersTop + 2 * AnswerHeight + AnswerGap + AnswersLeft);
+// Placed by ShowLevel, which knows the level's answers.
+void PracticeWindow::MakeAnswerButtons()
+{
+    answersBox_ = new QGroupBox(QStringLiteral("Respostas"), this);
+    answersBox_->setFixedSize(2 * AnswersLeft + AnswersPerRow * AnswerWidth +
+                                  (AnswersPerRow - 1) * AnswerGap,
+                              AnswersTop + 2 * AnswerHeight + AnswerGap + AnswersLeft);
     for (int i = 0; i < practice::MostAnswers; ++i) {
-        auto* answer = new QPushButton(answersBox);
+        auto* answer = new QPushButton(answersBox_);
         answer->setAutoDefault(false);
         answer->setFocusPolicy(Qt::StrongFocus);
         connect(answer, &QPushButton::clicked, this,
                 [this, i] { Application->Dispatch([this, i] { AnswerWith(i); }); });
         AnswerButtons.push_back(answer);
     }
+}
 
+void PracticeWindow::MakeResultLines()
+{
     ResultLine = new QLabel(this);
     ResultLine->setTextFormat(Qt::PlainText);
     ResultLine->setWordWrap(true);
@@ -188,12 +220,13 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
     ResultLine->setFixedHeight(3 * ResultLine->fontMetrics().lineSpacing() + 10);
     ResultLine->setAccessibleDescription(QStringLiteral("Resultado"));
 
-    HearRightButton = button(QStringLiteral("Ouvir a resposta certa"),
-                             QStringLiteral("Tocar só o acorde da pergunta"));
-    HearMineButton = button(QStringLiteral("Ouvir a minha resposta"),
-                            QStringLiteral("Tocar só o acorde que você respondeu"));
-    onClick(HearRightButton, &PracticeWindow::HearRight);
-    onClick(HearMineButton, &PracticeWindow::HearMine);
+    HearRightButton = MakeButton(QStringLiteral("Ouvir a resposta certa"),
+                                 QStringLiteral("Tocar só o acorde da pergunta"));
+    HearMineButton = MakeButton(QStringLiteral("Ouvir a minha resposta"),
+                                QStringLiteral("Tocar só o acorde que você respondeu"));
+    OnClicked(HearRightButton, &PracticeWindow::HearRight);
+    OnClicked(HearMineButton, &PracticeWindow::HearMine);
+    // Shown after a wrong answer only, without moving what is below them.
     for (QPushButton* compare : {HearRightButton, HearMineButton}) {
         QSizePolicy policy = compare->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
@@ -204,12 +237,15 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
     ScoreLine = new QLabel(this);
     ScoreLine->setTextFormat(Qt::PlainText);
     ScoreLine->setAccessibleDescription(QStringLiteral("Placar"));
+}
 
-    auto* statisticsLabel = new QLabel(QStringLiteral("&Estatísticas do nível"), this);
-    auto* grid = new StatisticsGrid(practice::MostAnswers, 5, this);
+void PracticeWindow::MakeStatisticsTable()
+{
+    statisticsLabel_ = new QLabel(QStringLiteral("&Estatísticas do nível"), this);
+    auto* grid = new StatisticsGrid(practice::MostAnswers, StatisticsColumnCount, this);
     StatisticsTable = grid;
-    statisticsLabel->setBuddy(grid);
-    grid->OnCopy = [this] { CopyStatistics(); };
+    statisticsLabel_->setBuddy(grid);
+    connect(grid, &StatisticsGrid::CopyAsked, this, [this] { CopyStatistics(); });
     grid->setAccessibleName(QStringLiteral("Estatísticas"));
     grid->setToolTip(QStringLiteral("Ctrl+C copia a tabela"));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -227,9 +263,9 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
     for (std::string_view title : practice::StatisticsColumns)
         titles << ToQString(title);
     grid->setHorizontalHeaderLabels(titles);
-    const int widths[] = {64, 64, 56, 112, 84};
+    const int widths[StatisticsColumnCount] = {64, 64, 56, 112, 84};
     int tableWidth = 2 * grid->frameWidth();
-    for (int column = 0; column < 5; ++column) {
+    for (int column = 0; column < StatisticsColumnCount; ++column) {
         grid->setColumnWidth(column, widths[column]);
         tableWidth += widths[column];
     }
@@ -238,14 +274,18 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
                                        practice::MostAnswers * StatisticsRowHeight +
                                        2 * grid->frameWidth());
 
-    CopyButton = button(QStringLiteral("Copiar"),
-                        QStringLiteral("Copiar as estatísticas como texto separado por "
-                                       "tabulações (Ctrl+C na tabela)"));
-    onClick(CopyButton, &PracticeWindow::CopyStatistics);
+    CopyButton = MakeButton(QStringLiteral("Copiar"),
+                            QStringLiteral("Copiar as estatísticas como texto separado por "
+                                           "tabulações (Ctrl+C na tabela)"));
+    OnClicked(CopyButton, &PracticeWindow::CopyStatistics);
+}
 
-    // Left: the question and its answers; right: the statistics.
+// Left: the question and its answers; right: the statistics. The window keeps the size
+// of its contents, which never change size.
+void PracticeWindow::LayOutControls()
+{
     auto* levelRow = new QHBoxLayout;
-    levelRow->addWidget(levelLabel);
+    levelRow->addWidget(levelLabel_);
     levelRow->addWidget(LevelList, 1);
     auto* boxesRow = new QHBoxLayout;
     boxesRow->addWidget(RandomKeyBox);
@@ -263,7 +303,7 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
     left->addLayout(levelRow);
     left->addLayout(boxesRow);
     left->addLayout(questionRow);
-    left->addWidget(answersBox);
+    left->addWidget(answersBox_);
     left->addWidget(ResultLine);
     left->addLayout(compareRow);
     left->addWidget(ScoreLine);
@@ -272,8 +312,8 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
     copyRow->addStretch();
     copyRow->addWidget(CopyButton);
     auto* right = new QVBoxLayout;
-    right->addWidget(statisticsLabel);
-    right->addWidget(grid);
+    right->addWidget(statisticsLabel_);
+    right->addWidget(StatisticsTable);
     right->addLayout(copyRow);
     right->addStretch(1);
     for (QBoxLayout* layout : std::initializer_list<QBoxLayout*>{levelRow, boxesRow, questionRow,
@@ -284,9 +324,12 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
     columns->setSpacing(16);
     columns->addLayout(left);
     columns->addLayout(right);
-    ResultLine->setFixedWidth(answersBox->width());
+    ResultLine->setFixedWidth(answersBox_->width());
+    columns->setSizeConstraint(QLayout::SetFixedSize);
+}
 
-    // Keys: Enter asks, R and C repeat, the digits answer the degrees.
+void PracticeWindow::MakeShortcuts()
+{
     const auto shortcut = [this](const QKeySequence& keys, const std::function<void()>& action) {
         auto* made = new QShortcut(keys, this);
         made->setContext(Qt::WindowShortcut);
@@ -297,23 +340,20 @@ PracticeWindow::PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed)
     shortcut(QKeySequence(Qt::Key_R), [this] { RepeatChord(); });
     shortcut(QKeySequence(Qt::Key_C), [this] { RepeatCadence(); });
     for (int degree = 1; degree <= 7; ++degree) {
-        const auto answer = [this, degree] {
-            // The digits answer in the levels of triads only.
-            const std::span<const practice::Answer> answers = session_.CurrentLevel().answers;
-            if (answers.front().place != practice::ChordPlace::ChordRow)
-                return;
-            for (std::size_t i = 0; i < answers.size(); ++i)
-                if (answers[i].Degree() == degree)
-                    AnswerWith(static_cast<int>(i));
-        };
+        const auto answer = [this, degree] { AnswerDegree(degree); };
         shortcut(QKeySequence(Qt::Key_0 + degree), answer);
         shortcut(QKeySequence(Qt::KeypadModifier | (Qt::Key_0 + degree)), answer);
     }
+}
 
-    // The window keeps the size of its contents, which never change size.
-    columns->setSizeConstraint(QLayout::SetFixedSize);
-    ShowLevel();
-    ShowResult(StartText);
+void PracticeWindow::AnswerDegree(int degree)
+{
+    const std::span<const practice::Answer> answers = session_.CurrentLevel().answers;
+    if (answers.front().place != practice::ChordPlace::ChordRow)
+        return;
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        if (answers[i].Degree() == degree)
+            AnswerWith(static_cast<int>(i));
 }
 
 PracticeWindow::~PracticeWindow()
@@ -357,14 +397,13 @@ void PracticeWindow::NewQuestion()
     advance_->stop();
     if (RandomKeyBox->isChecked()) {
         // Chosen in the key list as the student would: the field shows the question's key.
-        main_.ComboBox1->SetItemIndex(session_.DrawKeyPosition());
-        Application->Dispatch([this] { main_.ComboBox1Change(); });
+        main_.ChooseKeyAt(session_.DrawKeyPosition());
     }
-    if (!harmony::KeyChosen()) {
+    if (!shown_.Value().KeyChosen()) {
         ShowResult(ToQString(practice::NoKeyText));
         return;
     }
-    const practice::Question& question = session_.Ask(harmony::KeyIndex);
+    const practice::Question& question = session_.Ask(shown_.Value().keyIndex);
     main_.ShowAnswerChord(QString());
     ShowAnswerStates();
     ShowResult(ToQString(practice::QuestionText(question)));
@@ -395,9 +434,9 @@ void PracticeWindow::AnswerWith(int answer)
     const practice::Question& question = *session_.Current();
     const QString name = QString::fromStdString(question.chord.name);
     // The field shows the answer only while it shows the question's key.
-    const bool questionsKey = harmony::KeyIndex == question.keyIndex;
+    const bool questionsKey = shown_.Value().keyIndex == question.keyIndex;
     main_.ShowAnswerChord(questionsKey ? name : QString());
-    const bool shown = questionsKey && practice::RowShows(*main_.StringGrid1, question.chord.name);
+    const bool shown = questionsKey && shown_.Value().RowShows(question.chord.name);
     ShowResult(ToQString(practice::ResultText(question, *grade, shown)));
     const bool answerHadFocus =
         std::find(AnswerButtons.begin(), AnswerButtons.end(), focusWidget()) != AnswerButtons.end();
@@ -563,7 +602,7 @@ void PracticeWindow::ShowStatistics()
     StatisticsTable->setRowCount(statistics.AnswerCount());
     for (int row = 0; row < statistics.AnswerCount(); ++row) {
         const std::array<std::string, 5> cells = practice::StatisticsRow(level, statistics, row);
-        for (int column = 0; column < 5; ++column) {
+        for (int column = 0; column < StatisticsColumnCount; ++column) {
             QTableWidgetItem* item = StatisticsTable->item(row, column);
             if (!item) {
                 item = new QTableWidgetItem;
@@ -594,12 +633,14 @@ std::vector<std::uint8_t> PracticeWindow::QuestionChordSound() const
 
 void PracticeWindow::Play(std::vector<std::uint8_t> sound)
 {
-    clip_ = main_.MediaPlayer1->PlayClip(std::move(sound));
+    clip_ = main_.PlayClip(std::move(sound));
 }
 
 // Only the practice's own sound: a recording, or a chord heard from the main window
 // since, sounds on.
 void PracticeWindow::StopSound()
 {
-    main_.MediaPlayer1->StopClip(std::exchange(clip_, 0));
+    main_.StopClip(std::exchange(clip_, 0));
 }
+
+#include "practice_window.moc"

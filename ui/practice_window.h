@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -14,20 +15,25 @@
 #include <optional>
 #include <vector>
 
-class TForm1;
+namespace ui {
+class MainWindowRequests;
+class PublishedView;
+} // namespace ui
 
 // The ear-training practice: a chord of the key chosen in the main window sounds after
 // a cadence, the student names its function with a button (or a digit), and the answer
-// is graded, counted and shown in the main window's chord row. The sound goes through
-// the main window's media player, as "Ouvir" does.
+// is graded, counted and shown in the main window's chord row. The key is read from
+// the main window's published view; the sound goes through the main window's media
+// player, as "Ouvir" does.
 //
-// Built by the main window on the first click of its button and kept, with its
-// statistics, until the program ends; closing it only hides it.
+// Made on the first click of the main window's button and kept, with its statistics,
+// until the program ends; closing it only hides it.
 class PracticeWindow : public TForm
 {
 public:
     // A seed replays a practice (tests); without one the questions are new each time.
-    explicit PracticeWindow(TForm1& main, std::optional<std::uint32_t> seed = std::nullopt);
+    PracticeWindow(const ui::PublishedView& shown, ui::MainWindowRequests& main,
+                   std::optional<std::uint32_t> seed = std::nullopt);
     ~PracticeWindow() override;
 
     // Puts the window beside the main one, on its screen: to its right, else below,
@@ -68,6 +74,21 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The controls, made in their order on the screen (which is their Tab order).
+    void MakeLevelControls();
+    void MakeQuestionButtons();
+    void MakeAnswerButtons();
+    void MakeResultLines();
+    void MakeStatisticsTable();
+    void LayOutControls();
+    // Enter asks, R and C repeat, the digits answer the degrees.
+    void MakeShortcuts();
+    // Runs the action through the application's error handling when the button is clicked.
+    void OnClicked(QAbstractButton* button, void (PracticeWindow::*action)());
+    QPushButton* MakeButton(const QString& text, const QString& tip);
+    // The digits answer in the levels of triads only.
+    void AnswerDegree(int degree);
+
     void ShowLevel();
     void ShowResult(const QString& text);
     void ShowStatistics();
@@ -78,7 +99,11 @@ private:
     // is a secondary dominant.
     std::vector<std::uint8_t> QuestionChordSound() const;
 
-    TForm1& main_;
+    const ui::PublishedView& shown_;
+    ui::MainWindowRequests& main_;
+    QLabel* levelLabel_ = nullptr;
+    QGroupBox* answersBox_ = nullptr;
+    QLabel* statisticsLabel_ = nullptr;
     practice::Session session_;
     QTimer* advance_;
     // The number of the practice's last sound on the main window's player, 0 once

@@ -1,5 +1,6 @@
 #include "ui/staff_painter.h"
 
+#include "controls/application.h"
 #include "controls/text.h"
 
 #include <QFontDatabase>
@@ -119,9 +120,15 @@ bool MusicFontLoaded()
     return !LoadedFamily().isEmpty();
 }
 
+QRectF ChordBand(const notation::GrandStaff& staff, const notation::PlacedChord& chord)
+{
+    return QRectF(QPointF(chord.left, staff.trebleTop - 1.5),
+                  QPointF(chord.right, staff.height - 0.2));
+}
+
 QFont TextFont(notation::TextStyle style, bool marked)
 {
-    QFont font(QStringLiteral("Liberation Sans"));
+    QFont font(TextFontFamily());
     font.setStyleHint(QFont::SansSerif);
     font.setHintingPreference(QFont::PreferNoHinting);
     const double size = style == notation::TextStyle::Tone ? ToneSize : LabelSize;
@@ -151,12 +158,10 @@ void PaintStaff(QPainter& painter, const notation::GrandStaff& staff, QPointF or
     painter.scale(space / UnitsPerSpace, space / UnitsPerSpace);
     const double u = UnitsPerSpace;
 
-    // Behind everything: the band of the current chord and the frame of the one sounding,
-    // from above the treble staff to below the texts.
-    const double bandTop = (staff.trebleTop - 1.5) * u;
-    const double bandBottom = (staff.height - 0.2) * u;
+    // Behind everything: the band of the current chord and the frame of the one sounding.
     for (const notation::PlacedChord& chord : staff.chords) {
-        const QRectF band(QPointF(chord.left * u, bandTop), QPointF(chord.right * u, bandBottom));
+        const QRectF spaces = ChordBand(staff, chord);
+        const QRectF band(spaces.topLeft() * u, spaces.bottomRight() * u);
         if (chord.current)
             painter.fillRect(band, colors.current);
         if (chord.sounding) {

@@ -46,6 +46,11 @@ public:
 QFont TextFont(notation::TextStyle style, bool marked = false);
 inline constexpr double UnitsPerSpace = 100.0;
 
+// The band behind a chord, in staff spaces: from above the treble staff to below the
+// texts. Filled for the current chord, framed for the one sounding, and the chord's
+// place for a screen reader.
+QRectF ChordBand(const notation::GrandStaff& staff, const notation::PlacedChord& chord);
+
 // Paints a grand staff with its layout's top left corner at origin, space being the
 // size of a staff space in the painter's coordinates. With snapLines, lines fall on
 // whole device pixels and are never thinner than one (for the screen).

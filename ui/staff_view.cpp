@@ -81,9 +81,8 @@ QPointF TStaffView::ToPixels(double x, double y) const
 
 QRectF TStaffView::ChordRect(int chord) const
 {
-    const notation::PlacedChord& placed = layout_.chords.at(static_cast<std::size_t>(chord));
-    return QRectF(ToPixels(placed.left, layout_.trebleTop - 1.5),
-                  ToPixels(placed.right, layout_.height - 0.2));
+    const QRectF band = ui::ChordBand(layout_, layout_.chords.at(static_cast<std::size_t>(chord)));
+    return QRectF(ToPixels(band.left(), band.top()), ToPixels(band.right(), band.bottom()));
 }
 
 QSize TStaffView::sizeHint() const

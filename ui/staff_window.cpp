@@ -2,12 +2,8 @@
 
 #include "controls/application.h"
 #include "controls/text.h"
-#include "harmony/chord_tones.h"
-#include "harmony/harmonic_field.h"
-#include "harmony/notes.h"
-#include "harmony/transformations.h"
 #include "ui/handout_page.h"
-#include "ui/main_form.h"
+#include "ui/main_view.h"
 #include "ui/staff_view.h"
 
 #include <QDir>
@@ -39,7 +35,8 @@ QString DocumentsFolder()
 
 } // namespace
 
-TStaffWindow::TStaffWindow(TForm1& form) : QWidget(nullptr, Qt::Window), form_(form)
+StaffWindow::StaffWindow(const ui::PublishedView& shown)
+    : QWidget(nullptr, Qt::Window), shown_(shown)
 {
     setWindowTitle(QStringLiteral("Partitura"));
     Staff = new TStaffView(this);
@@ -65,69 +62,62 @@ TStaffWindow::TStaffWindow(TForm1& form) : QWidget(nullptr, Qt::Window), form_(f
     connect(PrintButton, &QPushButton::clicked, this,
             [this] { Application->Dispatch([this] { Print(); }); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(&shown_, &ui::PublishedView::Changed, this,
+            [this] { Application->Dispatch([this] { Refresh(); }); });
     Refresh();
 }
 
-TStaffWindow::~TStaffWindow() = default;
+StaffWindow::~StaffWindow() = default;
 
-void TStaffWindow::Refresh()
+void StaffWindow::Refresh()
 {
-    notation::StaffInput input{harmony::KeyIndex, {}};
-    const bool keyChosen = harmony::KeyChosen();
-    TStringGrid& grid = *form_.StringGrid1;
-    if (keyChosen) {
-        for (const harmony::HarmonicColumn& column : harmony::HarmonicColumns) {
-            const auto chord = harmony::HarmonicChordShown(grid, column.column);
-            if (!chord || grid.GetCell(column.column, harmony::ChordRow).empty())
-                continue;
-            notation::ChordInput shown;
-            shown.positions = chord->positions;
-            shown.degree = grid.GetCell(column.column, harmony::HeaderRow);
-            shown.name = grid.GetCell(column.column, harmony::ChordRow);
-            shown.current = grid.Row() == harmony::ChordRow && grid.Col() == column.column;
-            shown.sounding = grid.CellMarked(column.column, harmony::ChordRow);
-            input.chords.push_back(std::move(shown));
-        }
-    }
-
-    const int item = form_.RadioGroup1->ItemIndex();
-    const auto seventh = harmony::SeventhChordShowing(*form_.StringGrid2, item);
-    if (seventh) {
-        const SeventhShown now{
-            harmony::KeyIndex, item,
-            seventh->chord.name !=
-                harmony::Transformations[static_cast<std::size_t>(item)].diatonicLabel};
-        // Marked from the click that changes the form until another chord is shown.
-        if (seventh_ && seventh_->key == now.key && seventh_->item == now.item)
-            changeMarked_ = changeMarked_ || seventh_->altered != now.altered;
-        else
-            changeMarked_ = false;
-        seventh_ = now;
-        notation::ChordInput shown;
-        shown.positions = seventh->chord.positions;
-        shown.degree = seventh->chord.name;
-        shown.sectionStart = true;
-        shown.changedTone = changeMarked_ ? seventh->changedTone : -1;
-        input.chords.push_back(std::move(shown));
-    } else {
-        seventh_.reset();
-        changeMarked_ = false;
-    }
-
-    Staff->SetStaff(std::move(input));
-    const QString key =
-        keyChosen ? ToQString(harmony::NoteAt(0)) + QStringLiteral(" Maior") : QString();
-    setWindowTitle(key.isEmpty() ? QStringLiteral("Partitura")
-                                 : QStringLiteral("Partitura - ") + key);
-    ExportButton->setEnabled(keyChosen);
-    PrintButton->setEnabled(keyChosen);
+    const ui::MainView& view = shown_.Value();
+    Staff->SetStaff(StaffShown(view));
+    setWindowTitle(view.KeyChosen() ? QStringLiteral("Partitura - ") + ToQString(view.keyName)
+                                    : QStringLiteral("Partitura"));
+    ExportButton->setEnabled(view.KeyChosen());
+    PrintButton->setEnabled(view.KeyChosen());
 }
 
-void TStaffWindow::ExportPdf()
+notation::StaffInput StaffWindow::StaffShown(const ui::MainView& view)
 {
-    if (!harmony::KeyChosen())
+    notation::StaffInput input{view.keyIndex, {}};
+    for (const ui::FieldChordShown& chord : view.chords) {
+        notation::ChordInput shown;
+        shown.positions = chord.positions;
+        shown.degree = chord.degree;
+        shown.name = chord.name;
+        shown.current = chord.current;
+        shown.sounding = chord.marked;
+        shown.fieldColumn = chord.column;
+        input.chords.push_back(std::move(shown));
+    }
+    if (!view.seventh) {
+        seventh_.reset();
+        changeMarked_ = false;
+        return input;
+    }
+    const SeventhShown now{view.keyIndex, view.seventh->item, view.seventh->altered};
+    // Marked from the click that changes the form until another chord is shown.
+    if (seventh_ && seventh_->key == now.key && seventh_->item == now.item)
+        changeMarked_ = changeMarked_ || seventh_->altered != now.altered;
+    else
+        changeMarked_ = false;
+    seventh_ = now;
+    notation::ChordInput shown;
+    shown.positions = view.seventh->positions;
+    shown.degree = view.seventh->name;
+    shown.sectionStart = true;
+    shown.changedTone = changeMarked_ ? view.seventh->changedTone : -1;
+    input.chords.push_back(std::move(shown));
+    return input;
+}
+
+void StaffWindow::ExportPdf()
+{
+    if (!shown_.Value().KeyChosen())
         return;
-    const notation::Handout handout = notation::CurrentKeyHandout();
+    const notation::Handout handout = notation::KeyHandout(shown_.Value().keyIndex);
     QFileDialog dialog(this, QStringLiteral("Exportar PDF"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -140,9 +130,9 @@ void TStaffWindow::ExportPdf()
     WritePdf(dialog.selectedFiles().front());
 }
 
-void TStaffWindow::WritePdf(const QString& path)
+void StaffWindow::WritePdf(const QString& path)
 {
-    const notation::Handout handout = notation::CurrentKeyHandout();
+    const notation::Handout handout = notation::KeyHandout(shown_.Value().keyIndex);
     const QByteArray bytes = ui::HandoutPdf(handout, ui::KeyRecordingAttachments(handout));
     // Written beside the target and renamed over it: a failure leaves no half file.
     QSaveFile file(path);
@@ -152,11 +142,11 @@ void TStaffWindow::WritePdf(const QString& path)
                                  "”: " + file.errorString().toStdString() + ".");
 }
 
-void TStaffWindow::Print()
+void StaffWindow::Print()
 {
-    if (!harmony::KeyChosen())
+    if (!shown_.Value().KeyChosen())
         return;
-    const notation::Handout handout = notation::CurrentKeyHandout();
+    const notation::Handout handout = notation::KeyHandout(shown_.Value().keyIndex);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
@@ -173,7 +163,7 @@ void TStaffWindow::Print()
                      handout);
 }
 
-void TStaffWindow::keyPressEvent(QKeyEvent* event)
+void StaffWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         close();
@@ -182,7 +172,7 @@ void TStaffWindow::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void TStaffWindow::PlaceBeside(const QWidget& main)
+void StaffWindow::PlaceBeside(const QWidget& main)
 {
     const QRect frame = main.frameGeometry();
     const QRect screen = main.screen() ? main.screen()->availableGeometry() : frame;

@@ -8,26 +8,30 @@
 #include <optional>
 
 class QPushButton;
-class TForm1;
 class TStaffView;
 
-// The staff window: the key showing in the main window on a grand staff, following it at
-// once, with the handout of the key to export as PDF or print. Resizable, titled
-// "Partitura - <key>".
-class TStaffWindow : public QWidget
+namespace ui {
+class PublishedView;
+struct MainView;
+} // namespace ui
+
+// The staff window: the key showing in the main window on a grand staff, following its
+// published view at once, with the handout of the key to export as PDF or print.
+// Resizable, titled "Partitura - <key>".
+class StaffWindow : public QWidget
 {
 public:
-    explicit TStaffWindow(TForm1& form);
-    ~TStaffWindow() override;
+    explicit StaffWindow(const ui::PublishedView& shown);
+    ~StaffWindow() override;
 
     TStaffView* Staff;
     QPushButton* ExportButton;
     QPushButton* PrintButton;
 
-    // Reads what the main window shows and draws it: the eight chords of the chord grid
-    // in the view showing (the current cell's chord and the one sounding highlighted),
-    // and after a double bar line the seventh chord showing, with the tone that changed
-    // marked once its form has changed.
+    // Draws what the main window shows: the eight chords of the chord grid in the view
+    // showing (the current cell's chord and the one sounding highlighted), and after a
+    // double bar line the seventh chord showing, with the tone that changed marked once
+    // its form has changed.
     void Refresh();
 
     // Asks for a file name, proposing "Campo harmônico - <key>.pdf" in the documents
@@ -48,7 +52,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    TForm1& form_;
+    notation::StaffInput StaffShown(const ui::MainView& view);
+
+    const ui::PublishedView& shown_;
     // The seventh chord drawn last, and whether the tone its form change changed is marked.
     struct SeventhShown
     {

@@ -26,7 +26,7 @@ public:
         for (const char* item : {"Dó Maior", "Ré Maior", "Mi Maior"})
             Combo->AddItem(item);
         Combo->SetItemIndex(0);
-        Combo->OnChange = [this] { ++changes; };
+        connect(Combo, &TComboBox::Changed, this, [this] { ++changes; });
         Other = new QPushButton(QStringLiteral("Outro"), this);
         Other->setGeometry(8, 50, 80, 24);
     }

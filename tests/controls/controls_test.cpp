@@ -49,14 +49,15 @@ public:
         Other = new TLabel(this, 8, 250, "Rótulo");
         Other->setFocusPolicy(Qt::StrongFocus);
 
-        HeaderGrid->OnClick = [this] { ++headerClicks; };
-        LabelGrid->OnClick = [this] { ++labelClicks; };
-        Combo->OnChange = [this] {
+        connect(HeaderGrid, &TStringGrid::Clicked, this, [this] { ++headerClicks; });
+        connect(LabelGrid, &TStringGrid::Clicked, this, [this] { ++labelClicks; });
+        connect(Combo, &TComboBox::Changed, this, [this] {
             changes.push_back({Combo->Text(), Combo->ItemIndex()});
             if (throwOnChange)
                 throw std::runtime_error("Não foi possível abrir «x».");
-        };
-        Group->OnClick = [this] { groupClicks.push_back(Group->ItemIndex()); };
+        });
+        connect(Group, &TRadioGroup::Clicked, this,
+                [this] { groupClicks.push_back(Group->ItemIndex()); });
         setTabOrder(HeaderGrid, LabelGrid);
         setTabOrder(LabelGrid, Combo);
     }
@@ -106,7 +107,7 @@ private slots:
 
     void cleanup() { form_.reset(); }
 
-    void gridClicksRaiseOnClickOnlyOnWhiteCells()
+    void gridClicksEmitClickedOnlyOnWhiteCells()
     {
         TStringGrid* grid = form_->HeaderGrid;
         ClickCell(grid, 2, 0); // fixed header cell
@@ -127,7 +128,7 @@ private slots:
         QCOMPARE(form_->labelClicks, 1);
     }
 
-    void gridDoubleClickRaisesOnClickOnce()
+    void gridDoubleClickEmitsClickedOnce()
     {
         TStringGrid* grid = form_->HeaderGrid;
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, 3, 1));
@@ -137,7 +138,7 @@ private slots:
         QCOMPARE(CurrentCell(grid), QPoint(3, 1));
     }
 
-    void gridKeyboardMovesRaiseOnClickOncePerMove()
+    void gridKeyboardMovesEmitClickedOncePerMove()
     {
         TStringGrid* grid = form_->HeaderGrid;
         grid->setFocus();
@@ -196,8 +197,8 @@ private slots:
         QCOMPARE(form_->Combo->maxVisibleItems(), 15);
     }
 
-    // Each key typed raises one OnChange, seeing the field already completed.
-    void comboTypingCompletesBeforeOnChange()
+    // Each key typed emits one Changed, seeing the field already completed.
+    void comboTypingCompletesBeforeChanged()
     {
         TComboBox* combo = form_->Combo;
         combo->setFocus();
@@ -261,7 +262,7 @@ private slots:
         QCOMPARE(form_->changes.size(), std::size_t(4));
     }
 
-    void comboChoiceFromTheListRaisesOnChangeOnce()
+    void comboChoiceFromTheListEmitsChangedOnce()
     {
         TComboBox* combo = form_->Combo;
         combo->setFocus();
@@ -280,9 +281,9 @@ private slots:
         QCOMPARE(form_->changes.size(), std::size_t(3));
     }
 
-    // A modal box opened by OnChange takes the focus from the field; Qt reports
+    // A modal box opened by a Changed slot takes the focus from the field; Qt reports
     // the field's text again then, which must not run the handler a second time.
-    void comboOnChangeRunsOnceWhenItsHandlerOpensAnErrorBox()
+    void comboChangedRunsOnceWhenItsSlotOpensAnErrorBox()
     {
         TComboBox* combo = form_->Combo;
         form_->throwOnChange = true;
@@ -298,7 +299,7 @@ private slots:
         QCOMPARE(combo->ItemIndex(), 0);
     }
 
-    void radioGroupRaisesOnClickOnlyWhenTheSelectionChanges()
+    void radioGroupEmitsClickedOnlyWhenTheSelectionChanges()
     {
         TRadioGroup* group = form_->Group;
         QCOMPARE(group->ItemIndex(), -1);

@@ -39,8 +39,8 @@ public:
             this, {.colCount = 4, .rowCount = 1, .fixedCols = 1, .fixedRows = 0, .colWidth = 60});
         LabelGrid->setGeometry(8, 70, 250, 28);
         LabelGrid->SetCurrentCell(1, 0);
-        HeaderGrid->OnClick = [this] { ++clicks; };
-        LabelGrid->OnClick = [this] { ++clicks; };
+        connect(HeaderGrid, &TStringGrid::Clicked, this, [this] { ++clicks; });
+        connect(LabelGrid, &TStringGrid::Clicked, this, [this] { ++clicks; });
     }
 
     TStringGrid* HeaderGrid;
@@ -292,13 +292,14 @@ private slots:
         TStringGrid* grid = form_->HeaderGrid;
         std::vector<QPoint> asked;
         int chosen = 0;
-        grid->OnCellMenu = [&](int col, int row) {
-            asked.emplace_back(col, row);
-            return std::vector<TGridMenuItem>{
-                {"Ouvir", [&] { ++chosen; }},
-                {"Nada", [] {}, false},
-                {"Copiar", [&] { chosen += 10; }, true, QKeySequence::Copy}};
-        };
+        const QObject context;
+        QObject::connect(grid, &TStringGrid::CellMenuAsked, &context,
+                         [&](int col, int row, std::vector<TGridMenuItem>& items) {
+                             asked.emplace_back(col, row);
+                             items = {{"Ouvir", [&] { ++chosen; }},
+                                      {"Nada", [] {}, false},
+                                      {"Copiar", [&] { chosen += 10; }, true, QKeySequence::Copy}};
+                         });
         grid->setFocus();
         grid->SetCurrentCell(1, 1);
         if (how == 0)
@@ -332,14 +333,18 @@ private slots:
     {
         TStringGrid* grid = form_->LabelGrid;
         testsupport::ErrorBoxAnswerer answerer;
-        grid->OnCellMenu = [](int, int) { return std::vector<TGridMenuItem>{}; };
+        auto context = std::make_unique<QObject>();
+        QObject::connect(grid, &TStringGrid::CellMenuAsked, context.get(),
+                         [](int, int, std::vector<TGridMenuItem>&) {});
         ClickCell(grid, 2, 0, Qt::RightButton);
         QVERIFY(!grid->OpenMenu());
 
-        grid->OnCellMenu = [](int, int) {
-            return std::vector<TGridMenuItem>{
-                {"Ouvir", [] { throw std::runtime_error("Não foi possível tocar."); }}};
-        };
+        context = std::make_unique<QObject>();
+        QObject::connect(
+            grid, &TStringGrid::CellMenuAsked, context.get(),
+            [](int, int, std::vector<TGridMenuItem>& items) {
+                items = {{"Ouvir", [] { throw std::runtime_error("Não foi possível tocar."); }}};
+            });
         ClickCell(grid, 2, 0, Qt::RightButton);
         QMenu* menu = WaitForMenu(grid);
         QVERIFY(menu);
@@ -349,11 +354,12 @@ private slots:
         QCOMPARE(answerer.Boxes()[0].text, QStringLiteral("Não foi possível tocar."));
     }
 
-    void controlCRaisesOnCopy()
+    void controlCAsksForACopy()
     {
         TStringGrid* grid = form_->HeaderGrid;
         int copies = 0;
-        grid->OnCopy = [&] { ++copies; };
+        const QObject context;
+        QObject::connect(grid, &TStringGrid::CopyAsked, &context, [&] { ++copies; });
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(copies, 1);

@@ -41,7 +41,7 @@ TEST_F(ChordTonesTest, EveryChordOfTheChordGridHasItsTextbookTones)
                              std::to_string(column));
                 const Tones expected = testsupport::ChordRowTones(key, dominants, column);
                 const auto chord = HarmonicChord(key.keyIndex, column, view);
-                const auto shown = HarmonicChordShown(grid, column);
+                const auto shown = HarmonicChordShowing(grid, column);
                 if (expected.empty()) {
                     EXPECT_FALSE(chord);
                     EXPECT_FALSE(shown);
@@ -85,7 +85,7 @@ TEST_F(ChordTonesTest, NoChordWithoutAKeyATransformationOrAShownChord)
 {
     MemoryGrid chordGrid(HarmonicColCount, HarmonicRowCount);
     WriteFirstHeader(chordGrid);
-    EXPECT_FALSE(HarmonicChordShown(chordGrid, 0)); // no key yet
+    EXPECT_FALSE(HarmonicChordShowing(chordGrid, 0)); // no key yet
 
     MemoryGrid seventhGrid = SeventhGrid(9, 1, false);
     EXPECT_TRUE(SeventhChordShowing(seventhGrid, 1));

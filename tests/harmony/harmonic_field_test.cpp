@@ -1,4 +1,5 @@
 #include "harmony/harmonic_field.h"
+#include "support/chord_spellings.h"
 #include "support/expected_chords.h"
 #include "support/key_spellings.h"
 #include "support/note_table_test.h"
@@ -136,6 +137,30 @@ TEST_F(HarmonicFieldTest, OnlyAnExactCapitalIMeansTheDiatonicView)
     }
     grid.SetCell(0, 0, "I");
     EXPECT_EQ(ReadHarmonicView(grid), HarmonicView::Diatonic);
+}
+
+// A secondary dominant resolves to the chord a fifth below, whose root its raised third
+// leads to by a half step; the chord row's other columns resolve nowhere.
+TEST(SecondaryResolutionTest, EachDominantResolvesToTheChordItsThirdLeadsTo)
+{
+    // Written out by hand: V / IV in column 0 to IV in 5, V / V to V, V / vi to vi, V / ii to ii.
+    const std::vector<std::pair<int, int>> expected{{0, 5}, {2, 7}, {4, 9}, {9, 2}};
+    for (int column = 0; column < HarmonicColCount; ++column) {
+        int target = -1;
+        for (const auto& [from, to] : expected)
+            if (from == column)
+                target = to;
+        EXPECT_EQ(ResolutionColumn(column), target) << "column " << column;
+    }
+    for (const testdata::KeySpelling& key : testdata::Keys) {
+        for (const auto& [from, to] : expected) {
+            const testsupport::Tones dominant = testsupport::ChordRowTones(key, true, from);
+            const testsupport::Tones target = testsupport::ChordRowTones(key, false, to);
+            const int root = testsupport::NotePitchClass(target[0]);
+            EXPECT_EQ((testsupport::NotePitchClass(dominant[0]) + 5) % 12, root) << key.listText;
+            EXPECT_EQ((testsupport::NotePitchClass(dominant[1]) + 1) % 12, root) << key.listText;
+        }
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // ends the message loop and tears everything down as at the program's end.
 
 #include "support/main_form_driver.h"
+#include "ui/tool_windows.h"
 
 #include <QDir>
 #include <QTimer>
@@ -49,7 +50,7 @@ int main()
     if (!QDir::setCurrent(QStringLiteral(TONIVEL_PROGRAM_DIR)))
         return 1;
     Application->Initialize();
-    Application->CreateForm(Form1);
+    ui::CreateProgramWindows();
     QTimer::singleShot(0, Session);
     const int exitCode = Application->Run();
     Expect(Form1 == nullptr, "the window is gone");

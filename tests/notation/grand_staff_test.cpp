@@ -7,6 +7,7 @@
 #include "notation/grand_staff.h"
 #include "notation/staff_description.h"
 #include "recordings/key_recording.h"
+#include "support/field_spellings.h"
 #include "support/note_table_test.h"
 #include "support/staff_spellings.h"
 
@@ -72,6 +73,19 @@ KeyChords ChordsOf(const testdata::KeySpelling& key)
         }
     }
     return chords;
+}
+
+// A key's field in a view, each chord in its column's register.
+StaffInput FieldInput(const testdata::KeySpelling& key, harmony::HarmonicView view)
+{
+    StaffInput input{key.keyIndex, {}};
+    for (const harmony::HarmonicColumn& column : harmony::HarmonicColumns) {
+        ChordInput chord{harmony::HarmonicChord(key.keyIndex, column.column, view)->positions, "",
+                         ""};
+        chord.fieldColumn = column.column;
+        input.chords.push_back(std::move(chord));
+    }
+    return input;
 }
 
 class GrandStaffTest : public testsupport::NoteTableTest
@@ -222,11 +236,7 @@ TEST_F(GrandStaffTest, WrittenNotesSoundAsTheRecordingsVoiceThem)
     for (const testdata::KeySpelling& key : testdata::Keys) {
         for (const auto view :
              {harmony::HarmonicView::Diatonic, harmony::HarmonicView::SecondaryDominants}) {
-            StaffInput input{key.keyIndex, {}};
-            for (const harmony::HarmonicColumn& column : harmony::HarmonicColumns)
-                input.chords.push_back(
-                    {harmony::HarmonicChord(key.keyIndex, column.column, view)->positions, "", ""});
-            const GrandStaff staff = LayOut(input, metrics);
+            const GrandStaff staff = LayOut(FieldInput(key, view), metrics);
             const std::vector<recordings::VoicedChord> heard =
                 recordings::RowChords(key.keyIndex, view);
             for (std::size_t c = 0; c < heard.size(); ++c) {
@@ -234,6 +244,46 @@ TEST_F(GrandStaffTest, WrittenNotesSoundAsTheRecordingsVoiceThem)
                 for (std::size_t i = 0; i < 3; ++i)
                     EXPECT_EQ(SoundingKey(treble[i]->written), heard[c].keys[i]) << heard[c].name;
                 EXPECT_EQ(SoundingKey(Bass(staff.chords[c]).written), heard[c].Bass());
+            }
+        }
+    }
+}
+
+// The field climbs from I to the upper I a degree a chord, the chords stacked in thirds
+// on the treble staff and their roots on the bass staff, within two ledger lines of
+// either staff, in every key and both views.
+TEST_F(GrandStaffTest, TheFieldClimbsFromIToTheUpperI)
+{
+    for (const testdata::KeySpelling& key : testdata::Keys) {
+        const testsupport::FieldTonic& tonic = testsupport::FieldTonicOf(key.listText);
+        for (bool dominants : {false, true}) {
+            SCOPED_TRACE(std::string(key.listText) + (dominants ? ", dom" : ""));
+            const GrandStaff staff =
+                LayOut(FieldInput(key, dominants ? harmony::HarmonicView::SecondaryDominants
+                                                 : harmony::HarmonicView::Diatonic),
+                       metrics);
+            ASSERT_EQ(staff.chords.size(), testsupport::UsedColumns.size());
+            for (std::size_t c = 0; c < staff.chords.size(); ++c) {
+                SCOPED_TRACE("chord " + std::to_string(c));
+                const testsupport::Tones tones =
+                    testsupport::ChordRowTones(key, dominants, testsupport::UsedColumns[c]);
+                const int steps = static_cast<int>(c);
+                const std::vector<const PlacedNote*> treble = Treble(staff.chords[c]);
+                ASSERT_EQ(treble.size(), 3u);
+                for (std::size_t i = 0; i < 3; ++i) {
+                    const Written expected =
+                        testsupport::StepsAbove(tonic.treble, steps + 2 * static_cast<int>(i),
+                                                testsupport::AlterOf(tones[i]));
+                    EXPECT_EQ(AsWritten(treble[i]->written), expected) << tones[i];
+                    EXPECT_EQ(treble[i]->staffPosition, testsupport::TreblePosition(expected));
+                    EXPECT_GE(treble[i]->staffPosition, -5);
+                    EXPECT_LE(treble[i]->staffPosition, 13);
+                }
+                const Written bass =
+                    testsupport::StepsAbove(tonic.bass, steps, testsupport::AlterOf(tones[0]));
+                EXPECT_EQ(AsWritten(Bass(staff.chords[c]).written), bass);
+                EXPECT_LE(Bass(staff.chords[c]).staffPosition, 13);
+                EXPECT_GE(Bass(staff.chords[c]).staffPosition, -5);
             }
         }
     }

@@ -27,8 +27,7 @@ TEST_F(HandoutTest, HoldsBothFieldsAndTheSeventhChordPairs)
     for (const auto* keyText : {"Ré Maior - 2 Sustenidos", "Dó b Maior - 7 Bemóis"}) {
         SCOPED_TRACE(keyText);
         const testdata::KeySpelling& key = testdata::Key(keyText);
-        harmony::KeyIndex = key.keyIndex;
-        const Handout handout = CurrentKeyHandout();
+        const Handout handout = KeyHandout(key.keyIndex);
         EXPECT_EQ(handout.title, "Campo harmônico de " + std::string(keyText));
         EXPECT_EQ(HandoutFileName(handout),
                   "Campo harmônico - " + std::string(key.scale[0]) + " Maior.pdf");
@@ -59,6 +58,5 @@ TEST_F(HandoutTest, HoldsBothFieldsAndTheSeventhChordPairs)
                 EXPECT_EQ(chord.sectionStart, !altered && item > 0);
             }
     }
-    harmony::ResetKey();
-    EXPECT_THROW(CurrentKeyHandout(), std::logic_error);
+    EXPECT_THROW(KeyHandout(harmony::NoKey), std::logic_error);
 }

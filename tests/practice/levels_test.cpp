@@ -3,6 +3,7 @@
 // sound against pitch classes read from those spellings, with the cadence before it
 // and the resolution after a secondary dominant.
 
+#include "support/four_voices.h"
 #include "support/note_table_test.h"
 #include "support/practice_answers.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,14 +107,77 @@ TEST_F(PracticeLevels, DegreesAreTheDiatonicTriadsOnly)
         }
 }
 
+// A progression of the practice's sound as the checker reads it: each chord's keys from
+// the bass up, with its tones spelt by hand.
+struct Heard
+{
+    std::string name;
+    testsupport::Tones tones;
+    bool dominant;
+};
+std::vector<harmony::SoundingChord> AsSounding(const std::vector<Sounding>& sound,
+                                               const std::vector<Heard>& chords)
+{
+    std::vector<harmony::SoundingChord> sounding;
+    for (std::size_t i = 0; i < chords.size(); ++i) {
+        std::vector<int> keys{sound[i].bass};
+        keys.insert(keys.end(), sound[i].keys.begin(), sound[i].keys.end());
+        sounding.push_back(
+            testsupport::Sounding(chords[i].name, chords[i].tones, keys, chords[i].dominant));
+    }
+    return sounding;
+}
+
+// Led in four voices: the bass on the root, the upper voices on the chord's tones with
+// the third (and seventh) always there; no fault the checker knows.
+void ExpectLed(const std::vector<Sounding>& sound, const std::vector<Heard>& chords)
+{
+    ASSERT_GE(sound.size(), chords.size());
+    for (std::size_t i = 0; i < chords.size(); ++i) {
+        SCOPED_TRACE(chords[i].name);
+        ASSERT_EQ(sound[i].keys.size(), 3u);
+        const testsupport::Tones& tones = chords[i].tones;
+        EXPECT_EQ(sound[i].bass % 12, testsupport::NotePitchClass(tones[0]));
+        std::set<int> classes, wanted;
+        for (int key : sound[i].keys)
+            classes.insert(key % 12);
+        for (const std::string& tone : tones)
+            wanted.insert(testsupport::NotePitchClass(tone));
+        EXPECT_TRUE(std::includes(wanted.begin(), wanted.end(), classes.begin(), classes.end()));
+        EXPECT_TRUE(classes.count(testsupport::NotePitchClass(tones[1])));
+        if (tones.size() > 3) {
+            EXPECT_TRUE(classes.count(testsupport::NotePitchClass(tones[3])));
+        }
+    }
+    for (const harmony::VoiceLeadingFault& fault :
+         harmony::CheckVoiceLeading(AsSounding(sound, chords)))
+        ADD_FAILURE() << fault.text;
+}
+
+std::vector<Heard> CadenceHeard(const KeySpelling& key, bool seventh)
+{
+    std::vector<Heard> chords;
+    for (std::string_view degree : testsupport::CadenceDegrees) {
+        const std::string_view name = seventh && degree == "V" ? "V7" : degree;
+        chords.push_back(
+            {std::string(name), testsupport::AnswerChordSpelt(key, name).tones, degree == "V"});
+    }
+    return chords;
+}
+
+std::vector<int> KeysOf(const Sounding& sounding)
+{
+    std::vector<int> keys{sounding.bass};
+    keys.insert(keys.end(), sounding.keys.begin(), sounding.keys.end());
+    return keys;
+}
+
 // For every level, answer and key: the question's chord, its tones, and its sound.
 TEST_F(PracticeLevels, EveryAnswerInEveryKeySoundsItsChordAfterTheCadence)
 {
     for (const KeySpelling& key : testdata::Keys) {
-        std::vector<testsupport::Tones> cadence;
-        for (int column : {0, 5, 7, 0})
-            cadence.push_back(testsupport::ChordRowTones(key, false, column));
         for (const Level& level : Levels) {
+            const std::vector<Heard> cadence = CadenceHeard(key, level.seventhInCadence);
             for (const Answer& answer : level.answers) {
                 SCOPED_TRACE(std::string(key.listText) + ", " + std::string(answer.Text()));
                 const SpeltChord spelt = testsupport::AnswerChordSpelt(key, answer.Text());
@@ -120,17 +185,16 @@ TEST_F(PracticeLevels, EveryAnswerInEveryKeySoundsItsChordAfterTheCadence)
                 EXPECT_EQ(chord.name, spelt.name);
                 EXPECT_EQ(chord.ToneNames(), spelt.tones);
 
-                // I, IV, V, I a beat each (the last two), half a second of silence,
-                // then the chord held for a second and a half.
-                const std::vector<Sounding> sound = ChordsOf(QuestionSound(key.keyIndex, chord));
+                // I, IV, V, I a beat each (the last two), a beat of silence, then the
+                // chord held for three beats.
+                const std::vector<Sounding> sound =
+                    ChordsOf(QuestionSound(key.keyIndex, chord, level.seventhInCadence));
                 ASSERT_EQ(sound.size(), 5u);
                 const std::uint32_t starts[] = {0, Beat, 2 * Beat, 3 * Beat, 6 * Beat};
-                for (std::size_t i = 0; i < 4; ++i) {
+                for (std::size_t i = 0; i < 5; ++i)
                     EXPECT_EQ(sound[i].start, starts[i]);
-                    ExpectVoiced(sound[i], cadence[i]);
-                }
+                ExpectLed(sound, cadence);
                 EXPECT_LE(sound[3].end, 5 * Beat);
-                EXPECT_EQ(sound[4].start, 6 * Beat);
                 EXPECT_GE(sound[4].end, 6 * Beat + 3 * Beat - Beat / 4);
                 EXPECT_LE(sound[4].end, 9 * Beat);
                 ExpectVoiced(sound[4], spelt.tones);
@@ -139,7 +203,8 @@ TEST_F(PracticeLevels, EveryAnswerInEveryKeySoundsItsChordAfterTheCadence)
     }
 }
 
-// The secondary dominants and only they resolve, to the diatonic chord of their degree.
+// The secondary dominants and only they resolve, to the diatonic chord of their degree,
+// led in four voices.
 TEST_F(PracticeLevels, SecondaryDominantsResolveToTheirDegree)
 {
     for (const KeySpelling& key : testdata::Keys) {
@@ -151,10 +216,11 @@ TEST_F(PracticeLevels, SecondaryDominantsResolveToTheirDegree)
                 const auto resolution = ResolutionChord(key.keyIndex, answer);
                 ASSERT_EQ(resolution.has_value(), target.has_value());
                 const harmony::ChordTones chord = AnswerChord(key.keyIndex, answer);
+                const SpeltChord dominant = testsupport::AnswerChordSpelt(key, answer.Text());
 
                 const std::vector<Sounding> alone = ChordsOf(ChordSound(chord));
                 ASSERT_EQ(alone.size(), 1u);
-                ExpectVoiced(alone[0], testsupport::AnswerChordSpelt(key, answer.Text()).tones);
+                ExpectVoiced(alone[0], dominant.tones);
                 if (!target)
                     continue;
                 const SpeltChord spelt = testsupport::AnswerChordSpelt(key, *target);
@@ -164,21 +230,69 @@ TEST_F(PracticeLevels, SecondaryDominantsResolveToTheirDegree)
                 ASSERT_EQ(resolved.size(), 2u);
                 EXPECT_EQ(resolved[1].start, 3 * Beat);
                 EXPECT_LE(resolved[0].end, resolved[1].start);
-                ExpectVoiced(resolved[1], spelt.tones);
+                ExpectLed(resolved, {{dominant.name, dominant.tones, true},
+                                     {spelt.name, spelt.tones, false}});
             }
         }
     }
 }
 
-TEST_F(PracticeLevels, TheCadenceAloneIsTheQuestionsFirstTwoSeconds)
+// The voicings a teacher writes out for Dó Maior and Ré Maior, note by note.
+TEST_F(PracticeLevels, CadencesAndResolutionsAreVoicedAsWrittenOutByHand)
 {
+    using testsupport::FourSpelt;
+    const auto expectKeys = [](const std::vector<Sounding>& sound, auto written) {
+        ASSERT_EQ(sound.size(), written.size());
+        for (std::size_t i = 0; i < written.size(); ++i)
+            EXPECT_EQ(KeysOf(sound[i]), testsupport::Keys(written[i])) << "chord " << i;
+    };
+    const KeySpelling& c = testdata::Key("Dó Maior - Nenhuma Alteração");
+    const KeySpelling& d = testdata::Key("Ré Maior - 2 Sustenidos");
+    expectKeys(ChordsOf(CadenceSound(c.keyIndex)), testsupport::DoCadence);
+    expectKeys(ChordsOf(CadenceSound(c.keyIndex, true)), testsupport::DoCadenceSeventh);
+    expectKeys(ChordsOf(CadenceSound(d.keyIndex)), testsupport::ReCadence);
+    expectKeys(ChordsOf(CadenceSound(d.keyIndex, true)), testsupport::ReCadenceSeventh);
+    for (const testsupport::SpeltResolution& written : testsupport::SpeltResolutions) {
+        SCOPED_TRACE(std::string(written.key) + ", " + std::string(written.answer));
+        const KeySpelling& key = testdata::Key(written.key);
+        const Answer* answer = nullptr;
+        for (const Level& level : Levels)
+            for (const Answer& a : level.answers)
+                if (a.Text() == written.answer)
+                    answer = &a;
+        ASSERT_TRUE(answer);
+        expectKeys(ChordsOf(ChordSound(AnswerChord(key.keyIndex, *answer),
+                                       ResolutionChord(key.keyIndex, *answer))),
+                   written.voices);
+    }
+}
+
+// Andamento: moderado by default, slower than the recordings' half a second a beat; the
+// whole question at each tempo.
+TEST_F(PracticeLevels, TheTempoSetsTheLengthOfTheCadenceAndTheResolution)
+{
+    EXPECT_EQ(TempoLabel, "Andamento");
+    ASSERT_EQ(Tempos.size(), 3u);
+    EXPECT_EQ(Tempos[0].text, "lento");
+    EXPECT_EQ(Tempos[1].text, "moderado");
+    EXPECT_EQ(Tempos[2].text, "rápido");
+    EXPECT_EQ(DefaultTempo, Tempo::Moderado);
+
     const KeySpelling& key = testdata::Key("Si b Maior - 2 Bemóis");
-    const std::vector<Sounding> cadence = ChordsOf(CadenceSound(key.keyIndex));
-    ASSERT_EQ(cadence.size(), 4u);
-    for (std::size_t i = 0; i < 4; ++i)
-        ExpectVoiced(cadence[i],
-                     testsupport::AnswerChordSpelt(key, testsupport::CadenceDegrees[i]).tones);
-    EXPECT_NEAR(midi::CheckMidi(CadenceSound(key.keyIndex)).lengthSeconds, 2.5, 0.1);
+    const harmony::ChordTones chord = AnswerChord(key.keyIndex, DominantOver(2));
+    const auto resolution = ResolutionChord(key.keyIndex, DominantOver(2));
+    // Seconds a beat, written out: 1, 0.75 and 0.5.
+    for (const auto& [tempo, beat] :
+         {std::pair{Tempo::Lento, 1.0}, {Tempo::Moderado, 0.75}, {Tempo::Rapido, 0.5}}) {
+        SCOPED_TRACE(std::string(TempoOf(tempo).text));
+        // The cadence's five beats, less the last release's gap.
+        EXPECT_NEAR(midi::CheckMidi(CadenceSound(key.keyIndex, false, tempo)).lengthSeconds,
+                    5 * beat, beat / 4);
+        EXPECT_NEAR(midi::CheckMidi(ChordSound(chord, resolution, tempo)).lengthSeconds, 6 * beat,
+                    beat / 4);
+        EXPECT_EQ(BeatsMilliseconds(6, tempo), static_cast<int>(6000 * beat));
+    }
+    EXPECT_NEAR(midi::CheckMidi(CadenceSound(key.keyIndex)).lengthSeconds, 3.75, 0.2);
 }
 
 TEST_F(PracticeLevels, AKeyOutsideTheTableIsRefused)

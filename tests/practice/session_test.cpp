@@ -130,7 +130,7 @@ TEST_F(PracticeSession, LevelsKeepTheirStatisticsApart)
     session.SetLevel(3);
     EXPECT_FALSE(session.Current().has_value());
     EXPECT_EQ(session.Stats().TotalAsked(), 0);
-    EXPECT_EQ(session.CurrentLevel().answers.size(), 8u);
+    EXPECT_EQ(session.CurrentLevel().answers.size(), 9u);
     session.Ask(key);
     EXPECT_TRUE(session.Waiting());
     session.SetLevel(0); // the waiting level-4 question is dropped, uncounted

@@ -1,10 +1,14 @@
 // The thirty recordings the build wrote beside the program, read back by the strict
-// reader and heard, in pitch classes, against the chord grid's own row.
+// reader and heard, in pitch classes, against the chord grid's own row; the field
+// climbing, and the secondary dominants led into their resolutions, against keys and
+// spellings written by hand.
 
 #include "harmony/harmonic_field.h"
 #include "midi/midi_file.h"
 #include "recordings/recording_names.h"
 #include "support/chord_spellings.h"
+#include "support/field_spellings.h"
+#include "support/four_voices.h"
 #include "support/note_table_test.h"
 
 #include <gtest/gtest.h>
@@ -167,24 +171,52 @@ TEST_P(KeyRecording, PlaysTheGridsRowAsThePianoWithinThirtySeconds)
 
     const std::vector<HeardChord> heard = HeardChords(summary);
     ASSERT_EQ(heard.size(), expected.size());
+    const testsupport::FieldTonic& tonic = testsupport::FieldTonicOf(r.key->listText);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const HeardChord& chord = heard[i];
         SCOPED_TRACE("chord " + std::to_string(i) + ": " + expected[i]);
         const ReadChord shown = ReadChordName(expected[i]);
         ASSERT_EQ(chord.keys.size(), 3u);
-        EXPECT_EQ(PitchClasses(chord.keys), shown.classes);
-        // Root position, close voicing, root from G3 to F#4, doubled in the bass.
-        const int root = chord.keys.front();
-        EXPECT_EQ(root % 12, shown.root);
-        EXPECT_GE(root, 55);
-        EXPECT_LE(root, 66);
-        EXPECT_LT(chord.keys.back() - root, 12);
-        EXPECT_EQ(chord.bass, root - 12);
-        // The row's chords come broken first, root, third, fifth; the resolutions do not.
-        if (i < rowLength)
+        EXPECT_EQ(chord.bass % 12, shown.root);
+        if (i < rowLength) {
+            // The field climbs a scale degree a chord from I to the upper I: root
+            // position, close voicing, broken first (root, third, fifth) and then held.
+            EXPECT_EQ(PitchClasses(chord.keys), shown.classes);
+            const int root = chord.keys.front();
+            EXPECT_EQ(root,
+                      testsupport::SoundingKeyOf(tonic.treble) + testsupport::ScaleSemitones[i]);
+            EXPECT_EQ(chord.bass,
+                      testsupport::SoundingKeyOf(tonic.bass) + testsupport::ScaleSemitones[i]);
+            EXPECT_LT(chord.keys.back() - root, 12);
             EXPECT_EQ(chord.brokenBefore, chord.keys);
-        else
+        } else {
+            // The resolutions are led in four voices: the upper voices on the chord's
+            // tones, the third always there.
+            const std::set<int> classes = PitchClasses(chord.keys);
+            EXPECT_TRUE(std::includes(shown.classes.begin(), shown.classes.end(), classes.begin(),
+                                      classes.end()));
+            EXPECT_TRUE(
+                classes.count((shown.root + (expected[i].ends_with("Menor") ? 3 : 4)) % 12));
             EXPECT_TRUE(chord.brokenBefore.empty());
+        }
+    }
+    if (r.view == HarmonicView::SecondaryDominants) {
+        // Each dominant and its resolution, as the checker hears them, the tones spelt
+        // by hand.
+        std::size_t i = rowLength;
+        for (auto [from, to] : {std::pair{0, 5}, {2, 7}, {4, 9}, {9, 2}}) {
+            std::vector<harmony::SoundingChord> pair;
+            for (auto [column, dominants] : {std::pair{from, true}, {to, false}}) {
+                std::vector<int> keys{heard[i].bass};
+                keys.insert(keys.end(), heard[i].keys.begin(), heard[i].keys.end());
+                pair.push_back(testsupport::Sounding(
+                    expected[i], testsupport::ChordRowTones(*r.key, dominants, column), keys,
+                    dominants));
+                ++i;
+            }
+            for (const harmony::VoiceLeadingFault& fault : harmony::CheckVoiceLeading(pair))
+                ADD_FAILURE() << fault.text;
+        }
     }
 }
 
@@ -196,11 +228,17 @@ TEST_P(KeyRecording, MarksEachChordWithItsName)
     const auto path = ProgramDir / recordings::KeyRecordingFileName(r.key->keyIndex, r.view);
     const midi::MidiSummary summary = midi::LoadMidiFile(path).summary;
 
-    // Each chord starts with its bass, the root an octave below the voiced chord (G2 to F#3).
+    // Each chord starts with its bass: a note struck where no lower note sounds.
     std::vector<std::uint32_t> chordStarts;
-    for (const auto& note : summary.notes)
-        if (note.key < 55 && (chordStarts.empty() || chordStarts.back() != note.startTick))
+    for (const auto& note : summary.notes) {
+        const bool lowest =
+            std::none_of(summary.notes.begin(), summary.notes.end(), [&](const auto& other) {
+                return other.key < note.key && other.startTick <= note.startTick &&
+                       other.endTick > note.startTick;
+            });
+        if (lowest && (chordStarts.empty() || chordStarts.back() != note.startTick))
             chordStarts.push_back(note.startTick);
+    }
 
     const std::vector<std::string> names =
         testsupport::RecordedChordNames(*r.key, r.view == HarmonicView::SecondaryDominants);

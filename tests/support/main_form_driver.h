@@ -11,6 +11,7 @@
 
 #include "support/chord_spellings.h"
 #include "ui/main_form.h"
+#include "ui/tool_windows.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -92,11 +93,13 @@ inline void PickKeyFromList(int position)
     QVERIFY(WaitUntil([list] { return !list->isVisible(); }));
 }
 
-// Makes the main window, shows it and waits until it is active; Form1 is set.
+// Makes the main window with its tool windows, as the program does, shows it and waits
+// until it is active; Form1 is set.
 inline bool ShowMainWindow(std::unique_ptr<TForm1>& form)
 {
     form = std::make_unique<TForm1>();
     Form1 = form.get();
+    new ui::ToolWindows(*form);
     form->show();
     return QTest::qWaitForWindowActive(form.get());
 }

@@ -28,7 +28,7 @@ inline const std::array<PracticeLevel, 4> PracticeLevels{{
     {"Nível 3: graus e dominantes secundárias",
      {"I", "ii", "iii", "IV", "V", "vi", "vii", "V / V", "V / vi", "V / ii"}},
     {"Nível 4: acordes de sétima",
-     {"I7+", "ii7", "iii7", "vi7", "V7 / IV", "V7 / V", "V7 / vi", "V7 / ii"}},
+     {"I7+", "ii7", "iii7", "vi7", "V7", "V7 / IV", "V7 / V", "V7 / vi", "V7 / ii"}},
 }};
 
 // A chord as the main window names it ("Ré Menor", or a seventh chord's label "ii7"),
@@ -58,6 +58,10 @@ inline SpeltChord AnswerChordSpelt(const KeySpelling& key, std::string_view answ
         if (row.answer == answer)
             return {ChordRow(key, row.dominants)[static_cast<std::size_t>(row.column)],
                     ChordRowTones(key, row.dominants, row.column)};
+    if (answer == "V7") {
+        const auto& d = key.scale;
+        return {"V7", {S(d[4]), S(d[6]), S(d[1]), S(d[3])}};
+    }
     static constexpr std::string_view sevenths[2][4] = {
         {"I7+", "ii7", "iii7", "vi7"}, {"V7 / IV", "V7 / V", "V7 / vi", "V7 / ii"}};
     for (int altered = 0; altered < 2; ++altered)

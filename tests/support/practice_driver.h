@@ -21,8 +21,8 @@ namespace testsupport {
 // Clicks "Treino de ouvido" and waits for the practice window to be on screen.
 inline PracticeWindow* OpenPractice()
 {
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-    PracticeWindow* window = Form1->Practice();
+    QTest::mouseClick(Form1->PracticeButton, Qt::LeftButton);
+    PracticeWindow* window = ui::ToolWindowsOf(*Form1)->Practice();
     if (!window || !QTest::qWaitForWindowActive(window))
         return nullptr;
     return window;

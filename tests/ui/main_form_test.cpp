@@ -83,8 +83,8 @@ private slots:
         const std::pair<QWidget*, QRect> places[] = {
             {form_->StringGrid1, {8, 160, 965, 53}},  {form_->ComboBox1, {72, 16, 185, 21}},
             {form_->MediaPlayer1, {280, 8, 29, 30}},  {form_->RadioGroup1, {328, 16, 473, 129}},
-            {form_->StringGrid2, {456, 64, 329, 28}}, {form_->Button1, {816, 64, 150, 25}},
-            {form_->Button2, {816, 96, 150, 25}},
+            {form_->StringGrid2, {456, 64, 329, 28}}, {form_->PracticeButton, {816, 64, 150, 25}},
+            {form_->StaffButton, {816, 96, 150, 25}},
         };
         for (const auto& [control, place] : places)
             QCOMPARE(control->geometry(), place);
@@ -157,9 +157,9 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form_->StringGrid2);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), form_->Button1);
+        QCOMPARE(QApplication::focusWidget(), form_->PracticeButton);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), form_->Button2);
+        QCOMPARE(QApplication::focusWidget(), form_->StaffButton);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form_->StringGrid1);
         QCOMPARE(HeaderShown(), DiatonicHeader);
@@ -409,11 +409,8 @@ private slots:
         const Chord altered = SeventhChord(Key("Dó Maior - Nenhuma Alteração"), 0, true);
         QCOMPARE(ChordShown(), altered);
         int changes = 0;
-        const std::function<void()> change = form_->ComboBox1->OnChange;
-        form_->ComboBox1->OnChange = [&] {
-            ++changes;
-            change();
-        };
+        const QObject counter;
+        QObject::connect(form_->ComboBox1, &TComboBox::Changed, &counter, [&] { ++changes; });
 
         TypeKey(QStringLiteral("M"));
         QCOMPARE(changes, 1);
@@ -448,7 +445,6 @@ private slots:
         TypeKey(QStringLiteral("Si b"));
         QCOMPARE(ChordRowShown(), ChordRow(Key("Si b Maior - 2 Bemóis"), true));
         QCOMPARE(ChordShown(), SeventhChord(Key("Si b Maior - 2 Bemóis"), 0, false));
-        form_->ComboBox1->OnChange = change;
         RunIn(QStringLiteral(TONIVEL_PROGRAM_DIR));
     }
 };

@@ -7,6 +7,7 @@
 //   practice_screenshot OUTPUT.png
 
 #include "support/practice_driver.h"
+#include "ui/tool_windows.h"
 
 #include <QDir>
 #include <QScreen>
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
     if (!QDir::setCurrent(QStringLiteral(TONIVEL_PROGRAM_DIR)))
         return 1;
     Application->Initialize();
-    Application->CreateForm(Form1);
+    ui::CreateProgramWindows();
     QTimer::singleShot(0, [output] {
         Take(output);
         Form1->close();

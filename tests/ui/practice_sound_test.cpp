@@ -130,8 +130,9 @@ private slots:
         errors_.reset();
     }
 
-    // Four chords of the cadence for about two and a half seconds, then half a second of
-    // silence, then the chord for a second and a half.
+    // At the default tempo, moderado (0.75 s a beat): four chords of the cadence for
+    // about three and three quarter seconds, then 0.75 s of silence, then the chord for
+    // about two and a quarter seconds.
     void aQuestionSoundsTheCadenceThenTheChord()
     {
         const qint64 start = PressAndHear(window_->NewQuestionButton);
@@ -141,16 +142,16 @@ private slots:
         const qint64 sounding = SoundingMs(heard, 0, heard.size());
         qInfo("the question sounds for %lld ms over %lld ms", sounding,
               static_cast<qint64>(heard.size()) * Window);
-        QVERIFY(sounding > 3500);
-        QVERIFY(sounding < 5000);
-        // A silence of some 300 ms or more (the rest, less the cadence's fading) has the
+        QVERIFY(sounding > 5250);
+        QVERIFY(sounding < 7500);
+        // A silence of some 450 ms or more (the rest, less the cadence's fading) has the
         // cadence before it and the chord after it.
         bool found = false;
-        for (const auto& [from, to] : Silences(heard, 300)) {
+        for (const auto& [from, to] : Silences(heard, 450)) {
             const qint64 before = SoundingMs(heard, 0, from);
             const qint64 after = SoundingMs(heard, to, heard.size());
             qInfo("silence after %lld ms of sound, with %lld ms after it", before, after);
-            found = found || (before > 2100 && before < 3000 && after > 1200 && after < 2100);
+            found = found || (before > 3150 && before < 4500 && after > 1800 && after < 3150);
         }
         QVERIFY2(found, "no silence between the cadence and the chord");
     }
@@ -164,12 +165,12 @@ private slots:
         const std::vector<bool> heard = Heard(start);
         const qint64 sounding = SoundingMs(heard, 0, heard.size());
         qInfo("the chord alone sounds for %lld ms", sounding);
-        QVERIFY(sounding > 1300);
-        QVERIFY(sounding < 2300);
+        QVERIFY(sounding > 1950);
+        QVERIFY(sounding < 3450);
     }
 
-    // Answering a secondary dominant sounds it and then the chord it resolves to: a
-    // second and a half more than the chord alone.
+    // Answering a secondary dominant sounds it and then the chord it resolves to: three
+    // beats more than the chord alone.
     void theResolutionFollowsASecondaryDominant()
     {
         window_->LevelList->setCurrentIndex(2);
@@ -185,14 +186,14 @@ private slots:
         const std::vector<bool> heard = Heard(start);
         const qint64 sounding = SoundingMs(heard, 0, heard.size());
         qInfo("the secondary dominant and its resolution sound for %lld ms", sounding);
-        QVERIFY(sounding > 2800);
-        QVERIFY(sounding < 3800);
+        QVERIFY(sounding > 4200);
+        QVERIFY(sounding < 5700);
         // Hearing it again after the answer plays the resolution too; the compare
         // buttons play the chords alone.
         const std::vector<bool> again = Heard(PressAndHear(window_->RepeatChordButton));
-        QVERIFY(SoundingMs(again, 0, again.size()) > 2800);
+        QVERIFY(SoundingMs(again, 0, again.size()) > 4200);
         const std::vector<bool> mine = Heard(PressAndHear(window_->HearMineButton));
-        QVERIFY(SoundingMs(mine, 0, mine.size()) < 2300);
+        QVERIFY(SoundingMs(mine, 0, mine.size()) < 3450);
     }
 };
 

@@ -107,15 +107,16 @@ private slots:
     // own, every control named for a screen reader, and the main window as it was.
     void theButtonOpensThePracticeWindow()
     {
-        QCOMPARE(form_->Practice(), nullptr);
+        QCOMPARE(ui::ToolWindowsOf(*form_)->Practice(), nullptr);
         for (QWidget* window : QApplication::topLevelWidgets())
             QVERIFY(!dynamic_cast<PracticeWindow*>(window));
-        QCOMPARE(form_->Button1->text(), QStringLiteral("Treino de ouvido"));
-        QVERIFY(form_->Button1->toolTip().contains(QStringLiteral("Ctrl+T")));
+        QCOMPARE(form_->PracticeButton->text(), QStringLiteral("Treino de ouvido"));
+        QVERIFY(form_->PracticeButton->toolTip().contains(QStringLiteral("Ctrl+T")));
 
         QTest::keyClick(form_.get(), Qt::Key_T, Qt::ControlModifier);
-        QTRY_VERIFY(form_->Practice()); // a shortcut clicks its button a moment later
-        PracticeWindow* window = form_->Practice();
+        QTRY_VERIFY(
+            ui::ToolWindowsOf(*form_)->Practice()); // a shortcut clicks its button a moment later
+        PracticeWindow* window = ui::ToolWindowsOf(*form_)->Practice();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY(window->isWindow());
         QVERIFY(window->windowTitle().startsWith(QStringLiteral("Treino de ouvido")));
@@ -151,15 +152,15 @@ private slots:
 
         // A second click shows the same window again.
         window->close();
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
-        QCOMPARE(form_->Practice(), window);
+        QTest::mouseClick(form_->PracticeButton, Qt::LeftButton);
+        QCOMPARE(ui::ToolWindowsOf(*form_)->Practice(), window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         // Tab reaches the button right after the small grid.
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         form_->StringGrid2->setFocus();
         QTest::keyClick(form_->StringGrid2, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), form_->Button1);
+        QCOMPARE(QApplication::focusWidget(), form_->PracticeButton);
     }
 
     // Every result the practice can give fits its line, and every answer its button.
@@ -499,7 +500,7 @@ private slots:
         QVERIFY(!form_->MediaPlayer1->Engine()->Playing());
         QCOMPARE(form_->MediaPlayer1->Mode(), player::TMediaPlayer::State::Open);
 
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QTest::mouseClick(form_->PracticeButton, Qt::LeftButton);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         form_->close();
         QVERIFY(!window->isVisible());

@@ -83,10 +83,10 @@ private:
     std::unique_ptr<ErrorBoxAnswerer> errors_;
     std::size_t expectedErrors_ = 0;
 
-    TStaffWindow* OpenStaff()
+    StaffWindow* OpenStaff()
     {
-        QTest::mouseClick(form_->Button2, Qt::LeftButton);
-        TStaffWindow* window = form_->StaffWindow();
+        QTest::mouseClick(form_->StaffButton, Qt::LeftButton);
+        StaffWindow* window = ui::ToolWindowsOf(*form_)->Staff();
         if (window)
             (void)QTest::qWaitForWindowExposed(window);
         return window;
@@ -103,7 +103,10 @@ private:
             popup->close();
     }
 
-    const notation::StaffInput& Shown() const { return form_->StaffWindow()->Staff->Input(); }
+    const notation::StaffInput& Shown() const
+    {
+        return ui::ToolWindowsOf(*form_)->Staff()->Staff->Input();
+    }
 
     std::vector<bool> Current() const
     {
@@ -137,17 +140,17 @@ private slots:
     void opensFromItsButtonAndLoadsTheFontWhenDrawn()
     {
         ChooseKey(QStringLiteral("Ré"));
-        QVERIFY(!form_->StaffWindow());
+        QVERIFY(!ui::ToolWindowsOf(*form_)->Staff());
         QVERIFY(!ui::MusicFontLoaded());
-        QCOMPARE(form_->Button2->toolTip(), QStringLiteral("Abrir a partitura (Ctrl+P)"));
+        QCOMPARE(form_->StaffButton->toolTip(), QStringLiteral("Abrir a partitura (Ctrl+P)"));
 
-        QCOMPARE(form_->Button2->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+        QCOMPARE(form_->StaffButton->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
         // Reached by Tab after the practice's button, pressed with the space bar.
-        form_->Button1->setFocus();
-        QTest::keyClick(form_->Button1, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), form_->Button2);
-        QTest::keyClick(form_->Button2, Qt::Key_Space);
-        TStaffWindow* window = form_->StaffWindow();
+        form_->PracticeButton->setFocus();
+        QTest::keyClick(form_->PracticeButton, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form_->StaffButton);
+        QTest::keyClick(form_->StaffButton, Qt::Key_Space);
+        StaffWindow* window = ui::ToolWindowsOf(*form_)->Staff();
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY(ui::MusicFontLoaded());
@@ -166,8 +169,8 @@ private slots:
         QVERIFY(!window->isVisible());
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-        QTest::keyClick(form_->Button2, Qt::Key_Space);
-        QCOMPARE(form_->StaffWindow(), window);
+        QTest::keyClick(form_->StaffButton, Qt::Key_Space);
+        QCOMPARE(ui::ToolWindowsOf(*form_)->Staff(), window);
         QVERIFY(window->isVisible());
         form_->close();
         QVERIFY(!window->isVisible());
@@ -175,7 +178,7 @@ private slots:
 
     void showsTheEmptyStaffWithNoKey()
     {
-        TStaffWindow* window = OpenStaff();
+        StaffWindow* window = OpenStaff();
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QStringLiteral("Partitura"));
         QVERIFY(Shown().chords.empty());
@@ -187,7 +190,7 @@ private slots:
 
     void followsKeyFlipAndSeventhChord()
     {
-        TStaffWindow* window = OpenStaff();
+        StaffWindow* window = OpenStaff();
         const KeySpelling& re = Key("Ré Maior - 2 Sustenidos");
         ChooseKey(QStringLiteral("Ré"));
         QCOMPARE(Names(Shown()), RowNames(re, false));
@@ -243,7 +246,7 @@ private slots:
         // The recording starts on the tonic, in the first and last columns.
         QTRY_VERIFY_WITH_TIMEOUT(!Shown().chords.empty() && Shown().chords[0].sounding, 10000);
         QVERIFY(Shown().chords[7].sounding);
-        QVERIFY(form_->StaffWindow()->Staff->accessibleDescription().contains(
+        QVERIFY(ui::ToolWindowsOf(*form_)->Staff()->Staff->accessibleDescription().contains(
             QStringLiteral("(tocando)")));
         // Then the second chord, and only it.
         QTRY_VERIFY_WITH_TIMEOUT(Shown().chords[1].sounding, 10000);
@@ -258,7 +261,7 @@ private slots:
     // high-contrast palette the staff is drawn in its colours.
     void drawsTheHighlight()
     {
-        TStaffWindow* window = OpenStaff();
+        StaffWindow* window = OpenStaff();
         ChooseKey(QStringLiteral("Mi b"));
         TStaffView* view = window->Staff;
         const auto inBand = [view](int chord) {
@@ -293,7 +296,7 @@ private slots:
 
     void exportsTheHandoutThroughTheSaveDialog()
     {
-        TStaffWindow* window = OpenStaff();
+        StaffWindow* window = OpenStaff();
         ChooseKey(QStringLiteral("Ré"));
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("folha.pdf"));
@@ -357,7 +360,7 @@ private slots:
 
     void aFailedWriteShowsTheErrorBoxAndTheWindowGoesOn()
     {
-        TStaffWindow* window = OpenStaff();
+        StaffWindow* window = OpenStaff();
         ChooseKey(QStringLiteral("Dó #"));
         QTemporaryDir folder;
         QFile blocker(folder.filePath(QStringLiteral("arquivo")));
@@ -383,7 +386,7 @@ private slots:
 
     void printOffersTheSystemDialog()
     {
-        TStaffWindow* window = OpenStaff();
+        StaffWindow* window = OpenStaff();
         ChooseKey(QStringLiteral("Sol"));
         QString title;
         AnswerDialog<QPrintDialog>([&](QPrintDialog* dialog) {

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace practice {
+
+// How fast the practice plays its cadence, the chord asked and a secondary dominant's
+// resolution: "Andamento", lento, moderado or rápido. The recordings keep their own
+// tempo.
+enum class Tempo
+{
+    Lento,
+    Moderado,
+    Rapido,
+};
+
+struct TempoChoice
+{
+    Tempo tempo;
+    std::string_view text;          // as the practice window lists it
+    std::uint32_t beatMicroseconds; // a beat: one chord of the cadence
+};
+
+inline constexpr std::string_view TempoLabel = "Andamento";
+
+// Slowest first. Moderado gives each chord of the cadence three quarters of a second,
+// time to hear its voices move; rápido half a second, as the recordings' 120 bpm.
+inline constexpr std::array<TempoChoice, 3> Tempos{{
+    {Tempo::Lento, "lento", 1000000},
+    {Tempo::Moderado, "moderado", 750000},
+    {Tempo::Rapido, "rápido", 500000},
+}};
+
+inline constexpr Tempo DefaultTempo = Tempo::Moderado;
+
+const TempoChoice& TempoOf(Tempo tempo);
+
+// How long a number of beats lasts at a tempo, in milliseconds: for timers that wait for
+// a sound to end.
+int BeatsMilliseconds(std::uint32_t beats, Tempo tempo);
+
+} // namespace practice

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "harmony/harmonic_field.h"
+#include "harmony/notes.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+// A chord that the chord grid's row 1 shows.
+struct FieldChordShown
+{
+    int column = 0;
+    std::string degree;         // the header cell above it: "ii", "V / V"
+    std::string name;           // the cell's text: "Mi Menor"
+    std::vector<int> positions; // root, third, fifth, as NoteNames positions
+    bool current = false;       // the grid's current cell
+    bool marked = false;        // framed: sounding in a recording, or the practice's answer
+
+    bool operator==(const FieldChordShown&) const = default;
+};
+
+// The seventh chord that the seventh-chord grid shows.
+struct SeventhChordShowing
+{
+    int item = 0;               // the transformation, 0 to 3
+    std::string name;           // the label cell's text: "ii7", "V7 / V"
+    std::vector<int> positions; // root, third, fifth, seventh
+    bool altered = false;       // the secondary-dominant form
+    int changedTone = 0;        // the tone a click changes: 1 the third, 3 the seventh
+
+    bool operator==(const SeventhChordShowing&) const = default;
+};
+
+// What the main window shows, as the other windows read it. It is derived from the
+// main window's own state (KeyIndex and the grids' cells) after each of its handlers.
+struct MainView
+{
+    std::int32_t keyIndex = harmony::NoKey;
+    std::string keyName; // "Ré Maior"; empty with no key chosen
+    harmony::HarmonicView view = harmony::HarmonicView::Diatonic;
+    // The chord row's chords, left to right; empty with no key chosen.
+    std::vector<FieldChordShown> chords;
+    int transformation = -1; // -1 with none selected
+    std::optional<SeventhChordShowing> seventh;
+
+    bool KeyChosen() const { return !keyName.empty(); }
+    // Whether a cell of the chord row names the chord.
+    bool RowShows(std::string_view chordName) const;
+
+    bool operator==(const MainView&) const = default;
+};
+
+// The main window's view, published: Changed is emitted after each change, once the
+// handler that made it has ended.
+class PublishedView : public QObject
+{
+    Q_OBJECT
+
+public:
+    const MainView& Value() const { return value_; }
+    // Takes the new value; emits Changed when it differs from the one held.
+    void Publish(MainView value);
+
+signals:
+    void Changed();
+
+private:
+    MainView value_;
+};
+
+// What the practice asks of the main window.
+class MainWindowRequests
+{
+public:
+    // Chooses the key at a position of the key list as the student would, the list's
+    // own handler included (its error goes to the error box).
+    virtual void ChooseKeyAt(int listPosition) = 0;
+    // Plays a Standard MIDI File made in memory through the main window's player, as
+    // "Ouvir" does; returns its number for StopClip.
+    virtual unsigned PlayClip(std::vector<std::uint8_t> midiFileBytes) = 0;
+    // Silences that clip if it is what the player sounded last.
+    virtual void StopClip(unsigned clip) = 0;
+    // Marks the chord row's cells that show the chord as a chord sounding is marked,
+    // until the next sound of the main window or a key change; empty clears the mark.
+    virtual void ShowAnswerChord(const QString& chordName) = 0;
+
+protected:
+    ~MainWindowRequests() = default;
+};
+
+} // namespace ui
