@@ -11,10 +11,12 @@ namespace notation {
 
 namespace {
 
-// The vertical frame, in staff spaces: room above the treble staff for its clef, the
-// bass staff's top line eleven spaces below the treble's (room for the treble chords'
-// ledger lines down to Sol 3), the texts below the bass staff.
-constexpr double TrebleTop = 2.0;
+// The vertical frame, in staff spaces: room above the treble staff for its clef and for
+// the field's highest notes two ledger lines up (Sol Maior's upper I reaches Ré 6, whose
+// notehead stands three spaces over the top line), the bass staff's top line eleven
+// spaces below the treble's (room for the treble chords' ledger lines down to Sol 3 and
+// the bass's up to Fá 4), the texts below the bass staff.
+constexpr double TrebleTop = 3.5;
 constexpr double StaffDistance = 11.0;
 constexpr double StaffHeight = 4.0;
 constexpr double TextGap = 1.2;

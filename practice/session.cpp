@@ -1,5 +1,6 @@
 #include "practice/session.h"
 
+#include "harmony/chord_names.h"
 #include "harmony/harmonic_field.h"
 #include "harmony/notes.h"
 
@@ -88,17 +89,14 @@ std::string ResultText(const Question& question, const Grade& grade, bool shownI
     const std::string given(
         LevelAt(question.level).answers[static_cast<std::size_t>(grade.given)].Text());
     const harmony::ChordTones& chord = question.chord;
-    // "Ré Menor (ii)", or "V7 / V" alone when the name is the function.
-    const std::string named = chord.name == asked ? asked : chord.name + " (" + asked + ")";
+    // "Mi Menor (Em), ii" and "Fá # Menor com sétima (F#m7), iii7".
+    const std::string named = harmony::NameWithCifra(chord) + ", " + asked;
     std::string text;
-    if (grade.right) {
+    if (grade.right)
         text = "Certo! " + named + ": " + JoinedTones(chord);
-    } else {
-        const std::string givenChord =
-            grade.givenChord.name == given ? JoinedTones(grade.givenChord) : grade.givenChord.name;
+    else
         text = "Errado: era " + named + ": " + JoinedTones(chord) + ". Você respondeu " + given +
-               " (" + givenChord + ").";
-    }
+               " (" + harmony::ChordName(grade.givenChord) + ").";
     // A seventh chord is never in the chord row; a triad may be in the other view only.
     if (!shownInField && chord.name != asked)
         text += (grade.right ? ". " : " ") + chord.name +

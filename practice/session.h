@@ -94,10 +94,11 @@ inline constexpr std::string_view NoKeyText = "Escolha primeiro uma tonalidade n
                                               "principal, ou marque \"Sortear a tonalidade\".";
 // While a question waits: "Qual é a função deste acorde em Ré Maior?"
 std::string QuestionText(const Question& question);
-// After the answer: "Certo! Ré Menor (ii): Ré – Fá – Lá", or "Errado: era Ré Maior
-// (V / V): Ré – Fá # – Lá. Você respondeu ii (Ré Menor)." A seventh chord, whose name is
-// its function, is named once, and the wrong answer's chord by its tones. When the
-// chord row does not show the right triad, a sentence says so.
+// After the answer, the chord by its name and cifra, its function and its tones:
+// "Certo! Mi Menor (Em), ii: Mi – Sol – Si", "Certo! Fá # Menor com sétima (F#m7), iii7:
+// Fá # – Lá – Dó # – Mi", or "Errado: era Ré Maior (D), V / V: Ré – Fá # – Lá. Você
+// respondeu ii (Ré Menor)." When the chord row does not show the right triad, a sentence
+// says so.
 std::string ResultText(const Question& question, const Grade& grade, bool shownInField);
 
 // True when some cell of the chord grid's row 1 holds exactly the chord's name.

@@ -43,6 +43,26 @@ std::uint32_t Beat(Tempo tempo)
     return TempoOf(tempo).beatMicroseconds;
 }
 
+bool SeventhInCadence(const Question& question)
+{
+    return LevelAt(question.level).seventhInCadence;
+}
+
+// The question's chord as it sounds: a secondary dominant led into its resolution, any
+// other chord alone. With its resolution's keys, for a secondary dominant.
+std::vector<int> AskedKeys(const Question& question, std::vector<int>* resolution = nullptr)
+{
+    const std::optional<harmony::ChordTones> target =
+        ResolutionChord(question.keyIndex, question.AskedAnswer());
+    if (!target)
+        return AloneKeys(question.chord);
+    const std::array<recordings::FourVoices, 2> voices =
+        recordings::ResolutionVoices(question.chord.positions, target->positions);
+    if (resolution)
+        *resolution = Keys(voices[1]);
+    return Keys(voices[0]);
+}
+
 } // namespace
 
 std::vector<harmony::ChordTones> Cadence(std::int32_t keyIndex, bool dominantSeventh)
@@ -80,6 +100,29 @@ std::vector<std::uint8_t> ChordSound(const harmony::ChordTones& chord,
         recordings::ResolutionVoices(chord.positions, resolution->positions);
     return recordings::ComposeVoicedSteps(
         {{Keys(voices[0]), ChordBeats}, {Keys(voices[1]), ResolutionBeats}}, Beat(tempo));
+}
+
+std::vector<std::uint8_t> QuestionSound(const Question& question, Tempo tempo)
+{
+    std::vector<recordings::VoicedStep> steps =
+        CadenceSteps(question.keyIndex, SeventhInCadence(question));
+    steps.push_back({{}, SilenceBeats});
+    steps.push_back({AskedKeys(question), ChordBeats});
+    return recordings::ComposeVoicedSteps(steps, Beat(tempo));
+}
+
+std::vector<std::uint8_t> CadenceSound(const Question& question, Tempo tempo)
+{
+    return CadenceSound(question.keyIndex, SeventhInCadence(question), tempo);
+}
+
+std::vector<std::uint8_t> AskedChordSound(const Question& question, bool answered, Tempo tempo)
+{
+    std::vector<int> resolution;
+    std::vector<recordings::VoicedStep> steps{{AskedKeys(question, &resolution), ChordBeats}};
+    if (answered && !resolution.empty())
+        steps.push_back({resolution, ResolutionBeats});
+    return recordings::ComposeVoicedSteps(steps, Beat(tempo));
 }
 
 } // namespace practice

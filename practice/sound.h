@@ -1,6 +1,7 @@
 #pragma once
 
 #include "harmony/chord_tones.h"
+#include "practice/session.h"
 #include "practice/tempo.h"
 
 #include <cstdint>
@@ -36,5 +37,16 @@ std::vector<std::uint8_t> CadenceSound(std::int32_t keyIndex, bool dominantSeven
 std::vector<std::uint8_t> ChordSound(const harmony::ChordTones& chord,
                                      const std::optional<harmony::ChordTones>& resolution = {},
                                      Tempo tempo = DefaultTempo);
+
+// What the practice window plays for a question, at its level and a tempo. The cadence
+// has V7 at the level that asks for it; a secondary dominant sounds as it will resolve,
+// the same chord before and after the answer.
+// The question: the cadence, the silence and the chord.
+std::vector<std::uint8_t> QuestionSound(const Question& question, Tempo tempo);
+// The question's cadence alone.
+std::vector<std::uint8_t> CadenceSound(const Question& question, Tempo tempo);
+// The question's chord: alone before its answer; once answered, a secondary dominant
+// followed by its resolution.
+std::vector<std::uint8_t> AskedChordSound(const Question& question, bool answered, Tempo tempo);
 
 } // namespace practice

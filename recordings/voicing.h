@@ -80,7 +80,7 @@ int CadenceBassKey(int tonicPosition);
 std::vector<FourVoices> CadenceVoices(const std::vector<std::vector<int>>& chords);
 
 // A secondary dominant (triad or seventh chord) and the chord it resolves to, in four
-// voices: the bass rising a fourth to the resolution's root, from La 2 to Sol # 3, the
+// voices: the bass rising a fourth to the resolution's root, from Lá 2 to Sol # 3, the
 // leading tone rising to it and the seventh falling.
 std::array<FourVoices, 2> ResolutionVoices(const std::vector<int>& dominant,
                                            const std::vector<int>& resolution);

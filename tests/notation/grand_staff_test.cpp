@@ -285,6 +285,9 @@ TEST_F(GrandStaffTest, TheFieldClimbsFromIToTheUpperI)
                 EXPECT_LE(Bass(staff.chords[c]).staffPosition, 13);
                 EXPECT_GE(Bass(staff.chords[c]).staffPosition, -5);
             }
+            // Inside the layout, the highest notehead too.
+            for (const PlacedGlyph& glyph : staff.glyphs)
+                EXPECT_GE(glyph.y - 0.5, 0.0) << static_cast<int>(glyph.glyph);
         }
     }
 }

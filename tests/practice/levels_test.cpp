@@ -237,6 +237,44 @@ TEST_F(PracticeLevels, SecondaryDominantsResolveToTheirDegree)
     }
 }
 
+// What the window plays for a question: its level's cadence, and a secondary dominant the
+// same before its answer as when it resolves after it.
+TEST_F(PracticeLevels, AQuestionSoundsItsLevelsCadenceAndItsDominantAsItResolves)
+{
+    for (const KeySpelling& key : testdata::Keys) {
+        for (int level = 0; level < LevelCount; ++level) {
+            const std::span<const Answer> answers = LevelAt(level).answers;
+            for (std::size_t a = 0; a < answers.size(); ++a) {
+                SCOPED_TRACE(std::string(key.listText) + ", " + std::string(answers[a].Text()));
+                const Question question{level, static_cast<int>(a), key.keyIndex,
+                                        AnswerChord(key.keyIndex, answers[a])};
+                const bool seventh = level == 3;
+                const std::vector<Sounding> sound = ChordsOf(QuestionSound(question, Tempo::Lento));
+                ASSERT_EQ(sound.size(), 5u);
+                ExpectLed(sound, CadenceHeard(key, seventh));
+                const std::vector<Sounding> alone =
+                    ChordsOf(AskedChordSound(question, false, Tempo::Lento));
+                const std::vector<Sounding> answered =
+                    ChordsOf(AskedChordSound(question, true, Tempo::Lento));
+                ASSERT_EQ(alone.size(), 1u);
+                EXPECT_EQ(KeysOf(sound[4]), KeysOf(alone[0]));
+                EXPECT_EQ(KeysOf(answered[0]), KeysOf(alone[0]));
+                const auto target = testsupport::ResolvesTo(answers[a].Text());
+                ASSERT_EQ(answered.size(), target ? 2u : 1u);
+                if (target)
+                    EXPECT_EQ(ChordsOf(ChordSound(question.chord,
+                                                  ResolutionChord(key.keyIndex, answers[a])))[1]
+                                  .keys,
+                              answered[1].keys);
+                else
+                    ExpectVoiced(alone[0],
+                                 testsupport::AnswerChordSpelt(key, answers[a].Text()).tones);
+                EXPECT_EQ(ChordsOf(CadenceSound(question, Tempo::Rapido)).size(), 4u);
+            }
+        }
+    }
+}
+
 // The voicings a teacher writes out for Dó Maior and Ré Maior, note by note.
 TEST_F(PracticeLevels, CadencesAndResolutionsAreVoicedAsWrittenOutByHand)
 {

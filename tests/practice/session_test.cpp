@@ -43,29 +43,37 @@ TEST_F(PracticeSession, ResultLineNamesTheChordItsFunctionAndItsTones)
 {
     const ResultCase cases[] = {
         {0, "Dó b Maior - 7 Bemóis", "IV", "IV", true,
-         "Certo! Fá b Maior (IV): Fá b – Lá b – Dó b"},
+         "Certo! Fá b Maior (Fb), IV: Fá b – Lá b – Dó b"},
         {0, "Dó # Maior - 7 Sustenidos", "V", "I", true,
-         "Errado: era Sol # Maior (V): Sol # – Si # – Ré #. Você respondeu I (Dó # Maior)."},
-        {1, "Ré Maior - 2 Sustenidos", "ii", "ii", true, "Certo! Mi Menor (ii): Mi – Sol – Si"},
+         "Errado: era Sol # Maior (G#), V: Sol # – Si # – Ré #. Você respondeu I (Dó # Maior)."},
+        {1, "Ré Maior - 2 Sustenidos", "ii", "ii", true, "Certo! Mi Menor (Em), ii: Mi – Sol – Si"},
         {1, "Dó b Maior - 7 Bemóis", "vii", "ii", true,
-         "Errado: era Si b Dim. (vii): Si b – Ré b – Fá b. Você respondeu ii (Ré b Menor)."},
+         "Errado: era Si b Dim. (Bb°), vii: Si b – Ré b – Fá b. Você respondeu ii (Ré b Menor)."},
         {2, "Dó Maior - Nenhuma Alteração", "V / V", "ii", true,
-         "Errado: era Ré Maior (V / V): Ré – Fá # – Lá. Você respondeu ii (Ré Menor)."},
+         "Errado: era Ré Maior (D), V / V: Ré – Fá # – Lá. Você respondeu ii (Ré Menor)."},
         {2, "Dó Maior - Nenhuma Alteração", "V / V", "ii", false,
-         "Errado: era Ré Maior (V / V): Ré – Fá # – Lá. Você respondeu ii (Ré Menor). "
+         "Errado: era Ré Maior (D), V / V: Ré – Fá # – Lá. Você respondeu ii (Ré Menor). "
          "Ré Maior não está na vista mostrada do campo harmônico."},
         {2, "Dó # Maior - 7 Sustenidos", "V / vi", "V / vi", false,
-         "Certo! Mi # Maior (V / vi): Mi # – Sol ## – Si #. "
+         "Certo! Mi # Maior (E#), V / vi: Mi # – Sol ## – Si #. "
          "Mi # Maior não está na vista mostrada do campo harmônico."},
         {2, "Ré Maior - 2 Sustenidos", "V / ii", "vi", true,
-         "Errado: era Si Maior (V / ii): Si – Ré # – Fá #. Você respondeu vi (Si Menor)."},
+         "Errado: era Si Maior (B), V / ii: Si – Ré # – Fá #. Você respondeu vi (Si Menor)."},
         {3, "Dó b Maior - 7 Bemóis", "V7 / IV", "V7 / IV", false,
-         "Certo! V7 / IV: Dó b – Mi b – Sol b – Si bb"},
+         "Certo! Dó b Maior com sétima (Cb7), V7 / IV: Dó b – Mi b – Sol b – Si bb"},
         {3, "Dó # Maior - 7 Sustenidos", "V7 / ii", "vi7", false,
-         "Errado: era V7 / ii: Lá # – Dó ## – Mi # – Sol #. "
-         "Você respondeu vi7 (Lá # – Dó # – Mi # – Sol #)."},
+         "Errado: era Lá # Maior com sétima (A#7), V7 / ii: Lá # – Dó ## – Mi # – Sol #. "
+         "Você respondeu vi7 (Lá # Menor com sétima)."},
         {3, "Fá Maior - 1 Bemol", "ii7", "V7 / V", false,
-         "Errado: era ii7: Sol – Si b – Ré – Fá. Você respondeu V7 / V (Sol – Si – Ré – Fá)."},
+         "Errado: era Sol Menor com sétima (Gm7), ii7: Sol – Si b – Ré – Fá. "
+         "Você respondeu V7 / V (Sol Maior com sétima)."},
+        {3, "Ré Maior - 2 Sustenidos", "iii7", "iii7", false,
+         "Certo! Fá # Menor com sétima (F#m7), iii7: Fá # – Lá – Dó # – Mi"},
+        {3, "Ré Maior - 2 Sustenidos", "V7", "V7 / V", false,
+         "Errado: era Lá Maior com sétima (A7), V7: Lá – Dó # – Mi – Sol. "
+         "Você respondeu V7 / V (Mi Maior com sétima)."},
+        {3, "Dó Maior - Nenhuma Alteração", "I7+", "I7+", false,
+         "Certo! Dó Maior com sétima maior (C7M), I7+: Dó – Mi – Sol – Si"},
     };
     for (const ResultCase& c : cases) {
         const testsupport::KeySpelling& key = testdata::Key(c.key);

@@ -110,4 +110,35 @@ inline int NotePitchClass(std::string_view note)
     throw std::invalid_argument("not a note name: " + std::string(note));
 }
 
+// The letter a cifra writes for a spelt note, as a musician writes it: "Fá #" is F#,
+// "Si bb" is Bbb.
+inline std::string CifraLetter(std::string_view note)
+{
+    static constexpr std::pair<std::string_view, std::string_view> letters[] = {
+        {"Dó", "C"}, {"Ré", "D"}, {"Mi", "E"}, {"Fá", "F"}, {"Sol", "G"}, {"Lá", "A"}, {"Si", "B"}};
+    for (const auto& [syllable, letter] : letters) {
+        if (note.substr(0, syllable.size()) != syllable)
+            continue;
+        const std::string_view rest = note.substr(syllable.size());
+        if (rest.empty())
+            return std::string(letter);
+        if (rest == " #" || rest == " ##" || rest == " b" || rest == " bb")
+            return std::string(letter) + std::string(rest.substr(1));
+    }
+    throw std::invalid_argument("not a note name: " + std::string(note));
+}
+
+// The name and cifra of a seventh chord of the small grid, as a teacher names it: I7+ a
+// major seventh chord, ii7, iii7 and vi7 minor seventh chords, every secondary dominant
+// seventh a major chord with a minor seventh.
+inline std::string SeventhChordNamed(const KeySpelling& key, int item, bool altered)
+{
+    const std::string root = SeventhChord(key, item, altered)[1];
+    if (altered)
+        return root + " Maior com sétima (" + CifraLetter(root) + "7)";
+    if (item == 0)
+        return root + " Maior com sétima maior (" + CifraLetter(root) + "7M)";
+    return root + " Menor com sétima (" + CifraLetter(root) + "m7)";
+}
+
 } // namespace testsupport

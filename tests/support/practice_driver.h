@@ -62,16 +62,19 @@ inline std::string JoinedTones(const Tones& tones)
     return text;
 }
 
-// The result line for a triad, as a teacher writes it: "Certo! Ré Menor (ii): Ré – Fá –
-// Lá", "Errado: era Ré Maior (V / V): Ré – Fá # – Lá. Você respondeu ii (Ré Menor).",
-// then, when the chord row does not show it, "Ré Maior não está na vista mostrada do
-// campo harmônico."
+// The result line for a triad, as a teacher writes it: "Certo! Mi Menor (Em), ii: Mi –
+// Sol – Si", "Errado: era Ré Maior (D), V / V: Ré – Fá # – Lá. Você respondeu ii (Ré
+// Menor).", then, when the chord row does not show it, "Ré Maior não está na vista
+// mostrada do campo harmônico."
 inline std::string TriadResult(const KeySpelling& key, std::string_view asked,
                                std::string_view given, bool shown)
 {
     const SpeltChord chord = AnswerChordSpelt(key, asked);
-    const std::string named =
-        chord.name + " (" + std::string(asked) + "): " + JoinedTones(chord.tones);
+    const std::string_view kind = chord.name.ends_with(" Menor")  ? "m"
+                                  : chord.name.ends_with(" Dim.") ? "°"
+                                                                  : "";
+    const std::string named = chord.name + " (" + CifraLetter(chord.tones[0]) + std::string(kind) +
+                              "), " + std::string(asked) + ": " + JoinedTones(chord.tones);
     std::string text = asked == given
                            ? "Certo! " + named
                            : "Errado: era " + named + ". Você respondeu " + std::string(given) +
