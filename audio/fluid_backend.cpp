@@ -3,6 +3,7 @@
 
 #include "audio/audio_output.h"
 #include "audio/engine_backend.h"
+#include "audio/platform.h"
 #include "audio/synth_log.h"
 #include "midi/midi_format.h"
 
@@ -41,7 +42,7 @@ std::vector<std::string> DriverOrder()
     QuietSynthLog();
     const std::vector<std::string> compiled = CompiledDrivers();
     std::vector<std::string> order;
-    for (const char* preferred : {"pulseaudio", "alsa"}) {
+    for (const char* preferred : platform::PreferredDrivers()) {
         if (std::ranges::find(compiled, preferred) != compiled.end()) {
             order.emplace_back(preferred);
         }
@@ -351,12 +352,13 @@ private:
             if (!std::filesystem::is_regular_file(candidate, error)) {
                 continue;
             }
-            if (!fluid_is_soundfont(candidate.c_str())) {
+            const std::string file = platform::Utf8Path(candidate);
+            if (!fluid_is_soundfont(file.c_str())) {
                 continue;
             }
             // Without resetting the presets only the piano's samples are read below
             // (the samples load with their preset), which keeps the first open fast.
-            const int id = fluid_synth_sfload(synth_, candidate.c_str(), 0);
+            const int id = fluid_synth_sfload(synth_, file.c_str(), 0);
             if (id == FLUID_FAILED) {
                 continue;
             }
@@ -371,7 +373,7 @@ private:
         }
         std::string tried;
         for (const std::filesystem::path& candidate : candidates) {
-            tried += (tried.empty() ? "" : ", ") + candidate.string();
+            tried += (tried.empty() ? "" : ", ") + platform::Utf8Path(candidate);
         }
         throw MidiEngineError(EngineFault::NoSoundfont,
                               "nenhum banco de sons General MIDI foi encontrado (procurado em " +

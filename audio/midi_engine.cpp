@@ -2,6 +2,7 @@
 
 #include "audio/engine_backend.h"
 #include "audio/engine_module.h"
+#include "audio/platform.h"
 #include "midi/midi_writer.h"
 
 #include <algorithm>
@@ -64,12 +65,7 @@ void OnLargeRecordingReleased(void (*released)())
 
 const std::vector<std::filesystem::path>& StandardSoundfonts()
 {
-    static const std::vector<std::filesystem::path> soundfonts{
-        "/usr/share/sounds/sf2/default-GM.sf2",
-        "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-        "/usr/share/sounds/sf2/TimGM6mb.sf2",
-        "/usr/share/sounds/sf3/default-GM.sf3",
-    };
+    static const std::vector<std::filesystem::path> soundfonts = platform::Soundfonts();
     return soundfonts;
 }
 

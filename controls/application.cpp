@@ -2,7 +2,9 @@
 
 #include "controls/form.h"
 
+#include <QDir>
 #include <QFont>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -61,6 +63,9 @@ void TApplication::Initialize()
     // One look on every desktop, and the closest free match to the 8-point
     // sans-serif face the window was designed with.
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // The fonts the build put inside the program, where the system lacks them.
+    for (const QString& name : QDir(QStringLiteral(":/fonts")).entryList(QDir::Files))
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + name);
     QFont font(TextFontFamily());
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);

@@ -36,7 +36,8 @@ private:
     FileFault fault_;
 };
 
-// A system error number's fault, and the short cause in Portuguese: "disco cheio".
+// A system error's fault, and the short cause in Portuguese: "disco cheio". The error
+// is the system's own number: errno, or on Windows GetLastError()'s code.
 FileFault FaultOf(int error);
 std::string CauseOf(int error);
 
@@ -46,7 +47,8 @@ std::string CauseOf(int error);
 // message, "o PDF". A path that exists and is not a regular file (a folder, a device
 // node, a pipe, a socket) is refused before anything is written; a symbolic link is
 // followed, and the file it points to is replaced. A file replaced keeps its
-// permissions; a new one gets the usual ones (the process's umask).
+// permissions; a new one gets the usual ones (the process's umask). On Windows the new
+// file takes the folder's permissions, and a device name (NUL, CON...) is refused.
 void SaveWhole(const std::filesystem::path& path, std::string_view bytes, std::string_view what);
 
 // The message of a failure to save what to path because of the system error error.

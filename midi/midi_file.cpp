@@ -13,9 +13,11 @@
 #include <system_error>
 #include <unordered_map>
 
-#include <fcntl.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace midi {
 
@@ -497,6 +499,21 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path)
     if (status.type() != fs::file_type::regular)
         throw MidiFileError(MidiFault::NotRegularFile, "não é um arquivo comum");
 
+#ifdef _WIN32
+    // Paths are wide on Windows, where a narrow name in the system's code page misses a
+    // folder with accents; a path names no pipe there.
+    errno = 0;
+    const std::unique_ptr<std::FILE, FileCloser> file(_wfopen(path.c_str(), L"rb"));
+    if (!file)
+        CannotRead(errno);
+    struct _stat64 opened
+    {
+    };
+    if (_fstat64(_fileno(file.get()), &opened) != 0)
+        CannotRead(errno);
+    if ((opened.st_mode & _S_IFMT) != _S_IFREG)
+        throw MidiFileError(MidiFault::NotRegularFile, "não é um arquivo comum");
+#else
     // Opened without waiting, and looked at again once open: a pipe put in the file's
     // place since would otherwise hold the open, or the read, until someone writes to it.
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -515,6 +532,7 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path)
         CannotRead(errno);
     if (!S_ISREG(opened.st_mode))
         throw MidiFileError(MidiFault::NotRegularFile, "não é um arquivo comum");
+#endif
     const auto size = static_cast<std::uintmax_t>(opened.st_size);
     if (size > MaxMidiFileSize)
         TooLarge(size);

@@ -1,6 +1,6 @@
 #include "printing/printer_lookup.h"
 
-#include <cups/cups.h>
+#include "printing/print_service.h"
 
 #include <mutex>
 #include <thread>
@@ -18,22 +18,6 @@ namespace {
 std::mutex lastMutex;
 std::shared_ptr<PrinterLookup> last;
 
-Printers AskService()
-{
-    cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests(&dests);
-    Printers printers;
-    for (int i = 0; i < count; ++i) {
-        if (dests[i].instance)
-            continue;
-        printers.names.emplace_back(dests[i].name);
-        if (dests[i].is_default)
-            printers.defaultName = dests[i].name;
-    }
-    cupsFreeDests(count, dests);
-    return printers;
-}
-
 } // namespace
 
 std::shared_ptr<PrinterLookup> PrinterLookup::Start()
@@ -44,7 +28,7 @@ std::shared_ptr<PrinterLookup> PrinterLookup::Start()
     auto state = std::make_shared<State>();
     last = std::make_shared<PrinterLookup>(state, Clock::now());
     std::thread([state] {
-        Printers printers = AskService();
+        Printers printers = service::Ask();
         const std::lock_guard answered(state->mutex);
         state->answer = std::move(printers);
     }).detach();
@@ -65,15 +49,12 @@ std::optional<Printers> PrinterLookup::Answer() const
 
 WithoutPrintService::WithoutPrintService()
 {
-    // A local socket that is not there: every request fails at once, as with no
-    // service installed.
-    cupsSetServer("/nonexistent/tonivel-no-print-service");
+    service::Silence(true);
 }
 
 WithoutPrintService::~WithoutPrintService()
 {
-    // Back to the service the environment or the system's configuration names.
-    cupsSetServer(nullptr);
+    service::Silence(false);
 }
 
 } // namespace printing

@@ -50,6 +50,12 @@ BENCH_PACKAGES=("${SOUND_SERVER_PACKAGES[@]}" fluidsynth libxcb1-dev libpulse-de
 # To take the windows' screenshots under a virtual X server, with the recording
 # opened on a private sound server, and the picture of the handout's page.
 SCREENSHOT_PACKAGES=(xvfb xauth xdotool imagemagick pulseaudio pulseaudio-utils poppler-utils)
+# To cross-build for 64-bit Windows (the compilers with posix threads, Ninja for Qt's
+# build, apt-get source's unpacking), pack the installer and the zip, and run the
+# Windows build under Wine on the virtual X server with sound at a private null sink.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    ninja-build cmake dpkg-dev perl python3 fonts-liberation2 fluid-soundfont-gm
+    nsis zip unzip wine wine64 xvfb xauth xdotool imagemagick pulseaudio pulseaudio-utils)
 # To look for leaks with valgrind.
 VALGRIND_PACKAGES=(valgrind)
 
@@ -84,9 +90,11 @@ configure_and_build() {
     (cd "$ROOT_DIR" && cmake --preset "$preset" && cmake --build --preset "$preset" -j "$JOBS")
 }
 
-# source_files: every C and C++ source and header of the project, one per line.
+# source_files: every C and C++ source and header of the project, one per line (the
+# vendored libraries keep their own format).
 source_files() {
     find "$ROOT_DIR" -path "$ROOT_DIR/build" -prune -o -path "$ROOT_DIR/.git" -prune -o \
+        -path "$ROOT_DIR/third_party" -prune -o \
         -type f \( -name '*.cpp' -o -name '*.c' -o -name '*.h' \) -print | sort
 }
 

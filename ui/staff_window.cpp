@@ -45,6 +45,15 @@ QString DocumentsFolder()
     return QDir(documents).exists() ? documents : QDir::homePath();
 }
 
+// A file name from a dialog, taken as UTF-8 on every system: a narrow string would be
+// read in Windows' ANSI code page, losing every letter outside it.
+std::filesystem::path FilePath(const QString& name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()),
+                                               static_cast<std::size_t>(utf8.size())));
+}
+
 } // namespace
 
 StaffWindow::StaffWindow(const ui::PublishedView& shown)
@@ -167,7 +176,7 @@ QString StaffWindow::WritePdf(const QString& path)
     const ui::KeyRecordings recordings = ui::KeyRecordingAttachments(handout);
     const QByteArray bytes = ui::HandoutPdf(handout, recordings);
     const QString shown = QDir::toNativeSeparators(path);
-    files::SaveWhole(std::filesystem::path(shown.toStdString()),
+    files::SaveWhole(FilePath(shown),
                      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                      "o PDF");
     if (recordings.leftOut.empty())
@@ -242,7 +251,7 @@ void StaffWindow::OpenPrintDialog(bool serviceAnswered)
         // disk or a device in the file's place then leaves the earlier file whole.
         const QByteArray bytes = ui::PrintedHandoutPdf(handout, printer.pageLayout());
         files::SaveWhole(
-            std::filesystem::path(QDir::toNativeSeparators(printer.outputFileName()).toStdString()),
+            FilePath(QDir::toNativeSeparators(printer.outputFileName())),
             std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), "o PDF");
         return;
     }

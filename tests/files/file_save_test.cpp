@@ -2,7 +2,9 @@
 // whole on any failure, no stray file left behind, and each cause named in our words.
 // Full and read-only disks are small tmpfs mounts made here, which needs root. The
 // program runs in the C locale, as a program does until it sets another: the system's
-// own texts are English, and ours must be there beside them.
+// own texts are English, and ours must be there beside them. On Windows (under Wine)
+// the cases that need links, pipes, device nodes, mounts or POSIX permissions have
+// forms of their own or none; the error codes' causes are checked as a table.
 
 #include "files/file_save.h"
 
@@ -16,10 +18,14 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -28,13 +34,20 @@ using files::FileError;
 using files::FileFault;
 using files::SaveWhole;
 
+// The path as the messages show it.
+std::string Shown(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 std::string Read(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void Write(const fs::path& path, const std::string& bytes)
+[[maybe_unused]] void Write(const fs::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -44,9 +57,18 @@ std::vector<std::string> Entries(const fs::path& folder)
 {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+        names.push_back(Shown(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
+}
+
+long ProcessId()
+{
+#ifdef _WIN32
+    return static_cast<long>(GetCurrentProcessId());
+#else
+    return static_cast<long>(::getpid());
+#endif
 }
 
 class SaveWholeTest : public ::testing::Test
@@ -56,17 +78,20 @@ protected:
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = fs::temp_directory_path() /
-              ("tonivel-files-" + std::to_string(::getpid()) + "-" + info->name());
+              ("tonivel-files-" + std::to_string(ProcessId()) + "-" + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
     void TearDown() override
     {
+#ifndef _WIN32
         if (mounted)
             ::umount2(mount.c_str(), MNT_DETACH);
+#endif
         fs::remove_all(dir, ignored);
     }
 
+#ifndef _WIN32
     // A tmpfs of size bytes at dir/disk, made with options; false where it cannot be made.
     bool MountSmallDisk(const std::string& options)
     {
@@ -75,6 +100,7 @@ protected:
         mounted = ::mount("tonivel-test", mount.c_str(), "tmpfs", 0, options.c_str()) == 0;
         return mounted;
     }
+#endif
 
     // Expects saving bytes at path to fail with fault, a message holding each of words.
     static FileError ExpectFailure(const fs::path& path, FileFault fault,
@@ -85,8 +111,8 @@ protected:
         } catch (const FileError& error) {
             EXPECT_EQ(error.Fault(), fault) << error.what();
             const std::string message = error.what();
-            EXPECT_EQ(
-                message.rfind("Não foi possível salvar o PDF em “" + path.string() + "”: ", 0), 0u)
+            EXPECT_EQ(message.rfind("Não foi possível salvar o PDF em “" + Shown(path) + "”: ", 0),
+                      0u)
                 << message;
             for (const char* word : words)
                 EXPECT_NE(message.find(word), std::string::npos) << message;
@@ -101,6 +127,94 @@ protected:
     bool mounted = false;
     std::error_code ignored;
 };
+
+#ifdef _WIN32
+
+TEST_F(SaveWholeTest, WritesANewFileAndReplacesAnOldOne)
+{
+    const fs::path path = dir / fs::path(u8"Campo harmônico - Ré Maior.pdf");
+    SaveWhole(path, "primeiro", "o PDF");
+    EXPECT_EQ(Read(path), "primeiro");
+    SaveWhole(path, "segundo, mais longo", "o PDF");
+    EXPECT_EQ(Read(path), "segundo, mais longo");
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{Shown(path.filename())});
+    // A relative name is saved in the current folder.
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    SaveWhole("folha.pdf", "relativo", "o PDF");
+    fs::current_path(before);
+    EXPECT_EQ(Read(dir / "folha.pdf"), "relativo");
+}
+
+TEST_F(SaveWholeTest, RefusesAFolderAndADeviceName)
+{
+    fs::create_directory(dir / "pasta.pdf");
+    ExpectFailure(dir / "pasta.pdf", FileFault::NotRegularFile,
+                  {"não é um arquivo comum", "é uma pasta"});
+    ExpectFailure("NUL", FileFault::NotRegularFile, {"não é um arquivo comum", "dispositivo"});
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"pasta.pdf"});
+}
+
+TEST_F(SaveWholeTest, NamesAMissingFolder)
+{
+    ExpectFailure(dir / "nenhuma" / "folha.pdf", FileFault::MissingFolder, {"a pasta não existe"});
+    EXPECT_TRUE(Entries(dir).empty());
+}
+
+TEST_F(SaveWholeTest, AFileHeldOpenByAnotherProgramStaysAsItWas)
+{
+    const fs::path path = dir / "aberta.pdf";
+    SaveWhole(path, "anterior", "o PDF");
+    // Held as a viewer holds it: shared for reading only, so it may not be replaced.
+    const HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    try {
+        SaveWhole(path, "novo", "o PDF");
+        ADD_FAILURE() << "replaced a file held open";
+    } catch (const FileError& error) {
+        EXPECT_NE(std::string(error.what()).find("O arquivo que já estava ali continua como era."),
+                  std::string::npos)
+            << error.what();
+    }
+    CloseHandle(held);
+    EXPECT_EQ(Read(path), "anterior");
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"aberta.pdf"});
+}
+
+// The system's codes, each with the fault and the words it is told in.
+TEST(SaveFailureTest, NamesEachWindowsCauseInOurWords)
+{
+    const struct
+    {
+        DWORD code;
+        FileFault fault;
+        const char* cause;
+    } cases[] = {
+        {ERROR_DISK_FULL, FileFault::DiskFull, "disco cheio"},
+        {ERROR_HANDLE_DISK_FULL, FileFault::DiskFull, "disco cheio"},
+        {ERROR_ACCESS_DENIED, FileFault::NoPermission, "sem permissão para gravar ali"},
+        {ERROR_WRITE_PROTECT, FileFault::ReadOnly, "pasta somente para leitura"},
+        {ERROR_PATH_NOT_FOUND, FileFault::MissingFolder, "a pasta não existe"},
+        {ERROR_FILENAME_EXCED_RANGE, FileFault::NameTooLong, "o nome é longo demais"},
+        {ERROR_SHARING_VIOLATION, FileFault::Other, "o arquivo está aberto em outro programa"},
+        {ERROR_INVALID_FUNCTION, FileFault::Other, "erro do sistema número 1"},
+    };
+    for (const auto& c : cases) {
+        const int code = static_cast<int>(c.code);
+        EXPECT_EQ(files::FaultOf(code), c.fault) << c.code;
+        const std::string message = files::SaveFailure("o PDF", "C:\\folha.pdf", code);
+        EXPECT_EQ(message.rfind("Não foi possível salvar o PDF em “C:\\folha.pdf”: " +
+                                    std::string(c.cause) + ". (Detalhe do sistema: ",
+                                0),
+                  0u)
+            << message;
+        EXPECT_EQ(message.substr(message.size() - 2), ".)") << message;
+        EXPECT_EQ(message.find(".."), std::string::npos) << message;
+    }
+}
+
+#else
 
 TEST_F(SaveWholeTest, WritesANewFileAndReplacesAnOldOneKeepingItsPermissions)
 {
@@ -194,5 +308,7 @@ TEST_F(SaveWholeTest, NamesAReadOnlyFolderAndAForbiddenOne)
         GTEST_SKIP() << "permissions do not deny writing here (running as root?)";
     ExpectFailure(dir / "fechada" / "folha.pdf", FileFault::NoPermission, {"sem permissão"});
 }
+
+#endif
 
 } // namespace

@@ -62,11 +62,12 @@ foreach(layer ${layers})
     set(reach_${layer} ${reach})
 endforeach()
 
-# Every top folder's sources but the build trees'.
+# Every top folder's sources but the build trees' and the vendored libraries' (which
+# keep their own include style).
 set(sources)
 file(GLOB tops RELATIVE ${ROOT} LIST_DIRECTORIES true ${ROOT}/*)
 foreach(top ${tops})
-    if(NOT IS_DIRECTORY ${ROOT}/${top} OR top MATCHES "^(build|\\.)")
+    if(NOT IS_DIRECTORY ${ROOT}/${top} OR top MATCHES "^(build|third_party|\\.)")
         continue()
     endif()
     file(GLOB_RECURSE found RELATIVE ${ROOT} LIST_DIRECTORIES false

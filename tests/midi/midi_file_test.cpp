@@ -7,8 +7,10 @@
 #include <fstream>
 #include <random>
 #include <string>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace midi;
 using namespace testdata;
@@ -288,7 +290,7 @@ protected:
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::temp_directory_path() /
-              ("tonivel-midi-" + std::to_string(::getpid()) + "-" + info->name());
+              ("tonivel-midi-" + std::to_string(std::random_device{}()) + "-" + info->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
@@ -323,6 +325,16 @@ protected:
     std::error_code ignored;
 };
 
+TEST_F(LoadMidiFileTest, ReadsAFileInAFolderWithAccents)
+{
+    // Windows gives such a name to a narrow open in its code page, which has no "é".
+    const std::filesystem::path folder = dir / std::filesystem::path(u8"Gravações de Ré Maior");
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / std::filesystem::path(u8"ré maior.MID");
+    std::filesystem::rename(Write("re.MID", GoodFile), file);
+    EXPECT_EQ(LoadMidiFile(file).summary.notes.size(), 1u);
+}
+
 TEST_F(LoadMidiFileTest, ReadsAndChecksAGoodFile)
 {
     const CheckedMidiFile file = LoadMidiFile(Write("do maior.MID", GoodFile));
@@ -340,9 +352,11 @@ TEST_F(LoadMidiFileTest, RefusesWhatIsNotAReadableMidiFile)
     ExpectFault(dir / "do maior.MID", MidiFault::NotRegularFile,
                 "não é um arquivo comum (é uma pasta)");
 
+#ifndef _WIN32
     // A pipe is refused without being opened: opening it would wait for a writer.
     ASSERT_EQ(::mkfifo((dir / "re dom.MID").c_str(), 0600), 0);
     ExpectFault(dir / "re dom.MID", MidiFault::NotRegularFile, "não é um arquivo comum");
+#endif
 
     ExpectFault(Write("empty.MID", {}), MidiFault::NotMidi, "o arquivo está vazio");
     ExpectFault(Write("header.MID", Header()), MidiFault::Damaged,
@@ -377,8 +391,7 @@ TEST_F(LoadMidiFileTest, RefusesAFileItMayNotRead)
 {
     const auto path = Write("locked.MID", GoodFile);
     std::filesystem::permissions(path, std::filesystem::perms::none);
-    if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
-        std::fclose(probe);
+    if (std::ifstream(path, std::ios::binary)) {
         GTEST_SKIP() << "permissions do not deny reading here (running as root?)";
     }
     ExpectFault(path, MidiFault::Unreadable, "sem permissão de leitura");

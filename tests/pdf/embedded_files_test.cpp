@@ -47,6 +47,15 @@ struct CommandRun
     std::string out;
 };
 
+#ifdef _WIN32
+// The PDF readers are Debian's: a Windows build of the tests runs without them.
+constexpr bool ReadersHere = false;
+#define popen _popen
+#define pclose _pclose
+#else
+constexpr bool ReadersHere = true;
+#endif
+
 // Runs a command, its error output folded into its output.
 CommandRun Command(const std::string& command)
 {
@@ -70,10 +79,16 @@ protected:
             ("tonivel-pdf-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    static void RequireReaders()
+    {
+        if (!ReadersHere)
+            GTEST_SKIP() << "no PDF readers on this system";
         ASSERT_EQ(Command("command -v pdfdetach pdfinfo").status, 0)
             << "poppler-utils is missing (scripts/common.sh installs it)";
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     fs::path Write(const std::string& name, const std::string& bytes)
     {
@@ -91,6 +106,9 @@ const std::vector<std::uint8_t> Midi{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2,
 
 TEST_F(EmbeddedFilesTest, ReadersListAndExtractTheAttachedFiles)
 {
+    RequireReaders();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     const std::string original = SmallPdf();
     std::vector<std::uint8_t> second(300);
     for (std::size_t i = 0; i < second.size(); ++i)
