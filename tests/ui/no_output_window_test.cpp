@@ -162,12 +162,17 @@ private slots:
         for (int attempt = 0; attempt < 2; ++attempt) {
             errors.Forget();
             QTest::mouseClick(window->NewQuestionButton, Qt::LeftButton);
-            QVERIFY(WaitUntil([&] { return errors.Boxes().size() == 1; }));
-            QVERIFY2(errors.Boxes()[0].text.startsWith(
-                         QStringLiteral("Não foi possível tocar o trecho musical")),
-                     qPrintable(errors.Boxes()[0].text));
-            // Beyond the cadence: the chord never sounded.
+            if (attempt == 0) {
+                QVERIFY(WaitUntil([&] { return errors.Boxes().size() == 1; }));
+                QVERIFY2(errors.Boxes()[0].text.startsWith(
+                             QStringLiteral("Não foi possível tocar o trecho musical")),
+                         qPrintable(errors.Boxes()[0].text));
+            }
+            // Beyond the cadence: the chord never sounded. The failure was told once,
+            // and is not told again before a sound has been heard.
             QTest::qWait(3500);
+            if (attempt > 0)
+                QVERIFY(errors.Boxes().empty());
             QVERIFY(!window->AnswersOpen());
             QVERIFY(!window->Session().Waiting());
             for (QPushButton* answer : window->AnswerButtons)
