@@ -71,12 +71,20 @@ public:
         return static_cast<unsigned>(clips.size());
     }
     void StopClip(unsigned clip) override { stopped.push_back(clip); }
-    void ShowAnswerChord(const QString& chordName) override { marks.push_back(chordName); }
+    // The fake's clips are heard from the moment they are played.
+    bool ClipSounding(unsigned clip) const override { return clip == clips.size(); }
+    bool ClipFailed(unsigned) const override { return false; }
+    void ShowAnswerChord(const QString& chordName, const QString&) override
+    {
+        marks.push_back(chordName);
+    }
+    void SwitchChordView() override { ++switches; }
 
     std::vector<int> chosen;
     std::vector<std::vector<std::uint8_t>> clips;
     std::vector<unsigned> stopped;
     std::vector<QString> marks;
+    int switches = 0;
 
 private:
     ui::PublishedView& shown_;
@@ -162,6 +170,8 @@ private slots:
         // The view shows the question's key but not its chord row (the first level asks
         // triads): the result says so.
         const std::string asked = AskedAnswer(&window);
+        // The answers open once the cadence has sounded and the asked chord begins.
+        QTRY_VERIFY_WITH_TIMEOUT(window.AnswerButtons.front()->isEnabled(), 20000);
         window.AnswerWith(question.answer);
         QCOMPARE(main.marks.back(), QString::fromStdString(question.chord.name));
         const KeySpelling& key =
