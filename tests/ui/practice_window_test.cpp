@@ -92,12 +92,15 @@ private:
     }
 
 private slots:
+    // The answers open when the asked chord is heard, so the window plays through a
+    // real output.
+    void initTestCase() { TONIVEL_SKIP_WITHOUT_SOUND_SERVER(); }
 
     void init()
     {
         QVERIFY(QDir::setCurrent(QStringLiteral(TONIVEL_PROGRAM_DIR)));
         errors_ = std::make_unique<ErrorBoxAnswerer>();
-        QVERIFY(ShowMainWindow(form_, OfflineEngine()));
+        QVERIFY(ShowMainWindow(form_));
     }
 
     void cleanup()
@@ -721,11 +724,8 @@ private slots:
         QVERIFY(AskUntil(window, {"IV", "V"}));
         QTest::mouseClick(AnswerButton(window, AskedAnswer(window)), Qt::LeftButton);
         QCOMPARE(MarkedColumns().size(), std::size_t(1));
-        // The recording's first chord takes the mark's place, once its first tenth of a
-        // second has been rendered.
+        // The recording's first chord takes the mark's place once it sounds.
         QTest::mouseClick(form_->MediaPlayer1->PlayButton(), Qt::LeftButton);
-        std::vector<float> left(4410), right(4410);
-        form_->MediaPlayer1->Engine()->Render(left, right);
         QTRY_COMPARE(MarkedColumns(), (std::vector<int>{0, 12}));
     }
 
