@@ -127,6 +127,12 @@ void CloseModule(void* module)
     FreeLibrary(reinterpret_cast<HMODULE>(module));
 }
 
+void* LoadedLibraryFunction(const char* library, const char* name)
+{
+    HMODULE loaded = GetModuleHandleA(library);
+    return loaded != nullptr ? reinterpret_cast<void*>(GetProcAddress(loaded, name)) : nullptr;
+}
+
 #else
 
 std::filesystem::path ProgramFile()
@@ -227,6 +233,18 @@ void* ModuleFunction(void* module, const char* name, std::string& detail)
 void CloseModule(void* module)
 {
     dlclose(module);
+}
+
+void* LoadedLibraryFunction(const char* library, const char* name)
+{
+    void* loaded = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+    if (loaded == nullptr) {
+        return nullptr;
+    }
+    void* function = dlsym(loaded, name);
+    // The library stays loaded by whoever brought it in.
+    dlclose(loaded);
+    return function;
 }
 
 #endif

@@ -36,4 +36,8 @@ void* ModuleFunction(void* module, const char* name, std::string& detail);
 
 void CloseModule(void* module);
 
+// A function of a library the process has already loaded, found without loading it;
+// null when that library is not loaded or lacks the function.
+void* LoadedLibraryFunction(const char* library, const char* name);
+
 } // namespace audio::platform

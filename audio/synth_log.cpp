@@ -1,8 +1,8 @@
 #include "audio/synth_log.h"
 
-#include <fluidsynth.h>
+#include "audio/platform.h"
 
-#include <dlfcn.h>
+#include <fluidsynth.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -68,18 +68,13 @@ void KeepAlsaError(const char*, int, const char*, int, const char* format, ...)
 
 void QuietAlsaLog()
 {
-    // Only if the synthesizer's library brought it in; its header is not needed.
-    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
-    if (alsa == nullptr) {
-        return;
-    }
+    // Only if the synthesizer's library brought it in (never on Windows); its header is
+    // not needed.
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    if (auto setHandler =
-            reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+    if (auto setHandler = reinterpret_cast<int (*)(Handler)>(
+            platform::LoadedLibraryFunction("libasound.so.2", "snd_lib_error_set_handler"))) {
         setHandler(&KeepAlsaError);
     }
-    // The library stays loaded with the synthesizer's, which holds it too.
-    dlclose(alsa);
 }
 
 } // namespace
