@@ -51,9 +51,12 @@ BENCH_PACKAGES=("${SOUND_SERVER_PACKAGES[@]}" fluidsynth libxcb1-dev libpulse-de
 # opened on a private sound server, and the picture of the handout's page.
 SCREENSHOT_PACKAGES=(xvfb xauth xdotool imagemagick pulseaudio pulseaudio-utils poppler-utils)
 # To cross-build for 64-bit Windows (the compilers with posix threads, Ninja for Qt's
-# build, apt-get source's unpacking), pack the installer and the zip, and run the
-# Windows build under Wine on the virtual X server with sound at a private null sink.
+# build, apt-get source's unpacking, Debian's own Qt for its host tools moc, rcc and uic
+# and its Portuguese translations, the native compiler for the soundfont cutter),
+# pack the installer and the zip, and run the Windows build under Wine on the virtual
+# X server with sound at a private null sink.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     ninja-build cmake dpkg-dev perl python3 fonts-liberation2 fluid-soundfont-gm
     nsis zip unzip wine wine64 xvfb xauth xdotool imagemagick pulseaudio pulseaudio-utils)
 # To look for leaks with valgrind.

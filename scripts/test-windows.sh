@@ -62,7 +62,7 @@ check() { # check WHAT COMMAND...: one named step of the black-box test.
 # --- The unit tests, each program under Wine (CMake's cross-compiling emulator).
 new_prefix unit
 unit_status=0
-(cd "$ROOT_DIR/build/windows-release" && ctest --output-on-failure -j 4) || unit_status=$?
+(cd "$ROOT_DIR/build/windows-release" && ctest --output-on-failure -j "$JOBS") || unit_status=$?
 
 # --- The black-box test, on a virtual X server with a private sound server.
 export XDG_RUNTIME_DIR=$work/runtime

@@ -16,8 +16,4 @@ configure_and_build test
 # The tests through the real audio path play into private sound servers, which CTest
 # starts and stops itself (tests/CMakeLists.txt).
 cd "$BUILD_DIR"
-# A test that fails is run once more, and fails the suite only if it fails again:
-# a rare leak report of 152 bytes from inside Qt Core at a test program's exit, not yet
-# traced, would otherwise fail a whole run now and then. CTest's output shows both
-# attempts, so a test that needed its second one is seen.
-ctest --output-on-failure -j "$JOBS" --repeat until-pass:2
+ctest --output-on-failure -j "$JOBS"

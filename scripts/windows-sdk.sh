@@ -10,9 +10,9 @@ WINDOWS_TRIPLET=x86_64-w64-mingw32
 WINDOWS_SDK_ROOT=${TONIVEL_SDK_ROOT:-/var/cache/tonivel}
 WINDOWS_SDK_DIR=$WINDOWS_SDK_ROOT/windows-sdk-qt$QT_VERSION-fluidsynth$FLUIDSYNTH_VERSION
 WINDOWS_TOOLCHAIN_FILE=$ROOT_DIR/packaging/windows/mingw-toolchain.cmake
-# Qt's build is the long one (about 1,100 steps): 8 jobs leave the machine's other
-# cores to everyone else.
-WINDOWS_SDK_JOBS=${TONIVEL_SDK_JOBS:-8}
+# Qt's build is the long one (about 1,100 steps), one job per core (TONIVEL_SDK_JOBS
+# overrides it).
+WINDOWS_SDK_JOBS=${TONIVEL_SDK_JOBS:-$JOBS}
 
 # sdk_complete: true when every part of the SDK has been built and installed.
 sdk_complete() {
