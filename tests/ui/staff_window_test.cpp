@@ -12,6 +12,7 @@
 
 #include "notation/smufl.h"
 #include "printing/printer_lookup.h"
+#include "ui/handout_page.h"
 #include "ui/staff_painter.h"
 #include "ui/staff_view.h"
 #include "ui/staff_window.h"
@@ -37,6 +38,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -723,6 +725,42 @@ private slots:
         qunsetenv("CUPS_SERVER");
         {
             const printing::WithoutPrintService reset;
+        }
+    }
+
+    // The attachment step given a document it cannot extend: our own Portuguese sentence
+    // naming the cause, the PDF syntax's English reason only as a detail.
+    void aDocumentThatCannotTakeTheRecordingsIsToldInPortuguese()
+    {
+        const std::vector<pdf::EmbeddedFile> files{
+            {"re maior.MID", "Gravação", "audio/midi", {'M', 'T', 'h', 'd'}}};
+        const QByteArray page = ui::PrintedHandoutPdf(
+            notation::KeyHandout(Key("Ré Maior - 2 Sustenidos").keyIndex),
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        const QByteArray attached = ui::WithAttachments(page, files);
+        QVERIFY(attached.startsWith(page));
+        const struct
+        {
+            QByteArray document;
+            const char* detail;
+        } cases[] = {
+            {QByteArray("Isto não é um PDF."), "not a PDF document"},
+            {page.left(page.size() / 2), "no startxref at the end of the document"},
+            // Attached once already.
+            {attached, "the catalog already has a name dictionary"},
+        };
+        for (const auto& [document, detail] : cases) {
+            QString message;
+            try {
+                (void)ui::WithAttachments(document, files);
+            } catch (const std::runtime_error& error) {
+                message = QString::fromUtf8(error.what());
+            }
+            QCOMPARE(message,
+                     QStringLiteral("Não foi possível anexar as gravações ao PDF: a página que o "
+                                    "programa compôs não tem a estrutura que os anexos exigem, "
+                                    "uma falha do próprio programa. (Detalhe técnico: %1.)")
+                         .arg(QString::fromUtf8(detail)));
         }
     }
 
