@@ -2,7 +2,8 @@
 // choice, a flip, a click on the seventh-chord grid and the chord a recording sounds,
 // draws its highlights, and writes the handout (read back with Debian's PDF tools);
 // prints without waiting on a print service that never answers, writes a printed file
-// whole, and exports with odd files in place of the key's recordings.
+// whole, and exports with odd files in place of the key's recordings; and a close while
+// the print service hangs ends the program.
 
 #include "support/hung_print_service.h"
 #include "support/main_form_driver.h"
@@ -35,6 +36,9 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -113,6 +117,88 @@ std::vector<std::string> RowNames(const KeySpelling& key, bool dominants)
     for (int column : UsedColumns)
         names.push_back(row[static_cast<std::size_t>(column)]);
     return names;
+}
+
+// While it lives, the longest time the event loop went without running a timer due every
+// 10 ms: how long the windows could not answer.
+class EventLoopGaps
+{
+public:
+    EventLoopGaps()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { Tick(); });
+        clock_.start();
+        timer_.start();
+    }
+
+    // Ends the watch; Longest() stays as it is then.
+    void Stop()
+    {
+        if (timer_.isActive())
+            Tick();
+        timer_.stop();
+    }
+    qint64 Longest() const { return longest_; }
+
+private:
+    void Tick()
+    {
+        const qint64 now = clock_.elapsed();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+// The program's own start and end, as its main runs them, in a process of its own
+// started by aCloseEndsTheProgramWhileThePrintServiceHangs: a user opens the staff,
+// chooses Ré, clicks "Imprimir…" and closes the main window while the print service is
+// being asked. Just before the close it says "closed" and the time on the system's
+// steady clock, in nanoseconds.
+int CloseWhilePrinting()
+{
+    if (!QDir::setCurrent(QStringLiteral(TONIVEL_PROGRAM_DIR)))
+        return 2;
+    Application->Initialize();
+    ui::CreateProgramWindows();
+    bool passed = true;
+    const auto expect = [&passed](bool condition, const char* what) {
+        if (!condition) {
+            std::fprintf(stderr, "FAIL: %s\n", what);
+            passed = false;
+        }
+    };
+    QTimer::singleShot(0, [&] {
+        expect(QTest::qWaitForWindowActive(Form1), "the main window becomes active");
+        QTest::mouseClick(Form1->StaffButton, Qt::LeftButton);
+        StaffWindow* window = ui::ToolWindowsOf(*Form1)->Staff();
+        expect(window && QTest::qWaitForWindowExposed(window), "the staff window opens");
+        Form1->activateWindow();
+        expect(QTest::qWaitForWindowActive(Form1), "the main window is active again");
+        TypeKey(QStringLiteral("Ré"));
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        if (window) {
+            expect(window->PrintButton->isEnabled(), "Imprimir… can be clicked");
+            QTest::mouseClick(window->PrintButton, Qt::LeftButton);
+        }
+        QTest::qWait(500);
+        expect(printing::PrinterLookup::Pending(), "the print service is being asked");
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::printf("closed %lld\n",
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+        std::fflush(stdout);
+        Form1->close();
+    });
+    const int exitCode = Application->Run();
+    return passed ? exitCode : 1;
 }
 
 } // namespace
@@ -644,7 +730,11 @@ private slots:
                 qputenv("CUPS_SERVER", QByteArray::fromStdString(service.Address()));
                 QStringList offered;
                 bool opened = false;
+                // Watched from the click until the dialog is on screen: the whole wait,
+                // the box and the dialog's making.
+                EventLoopGaps gaps;
                 AnswerDialog<QPrintDialog>([&](QPrintDialog* dialog) {
+                    gaps.Stop();
                     offered = ListItems(dialog);
                     opened = true;
                     dialog->reject();
@@ -663,9 +753,16 @@ private slots:
                 QCOMPARE(Names(Shown()), RowNames(re, false));
 
                 QTRY_VERIFY_WITH_TIMEOUT(opened, 30000);
-                qInfo("the dialog opened after %lld ms", static_cast<long long>(clock.elapsed()));
+                qInfo("the dialog opened after %lld ms; the event loop's longest gap until "
+                      "then was %lld ms",
+                      static_cast<long long>(clock.elapsed()),
+                      static_cast<long long>(gaps.Longest()));
                 QVERIFY2(clock.elapsed() >= window->PrintServiceWait.count(),
                          "the dialog did not wait for the service");
+                // A window that waits on the service freezes for the service's whole
+                // timeout, many seconds; a busy machine under the sanitizers stalls the
+                // loop for a few hundred milliseconds at most.
+                QVERIFY2(gaps.Longest() < 1000, "the window stopped answering");
                 QVERIFY(service.Connections() > 0);
                 QCOMPARE(errors_->Boxes().size(), boxes + 1);
                 const ShownBox& box = errors_->Boxes().back();
@@ -764,23 +861,8 @@ private slots:
         }
     }
 
-    // Run in a process of its own by the test below: closes the windows while the
-    // print service is being asked.
-    void closesWhileThePrintServiceHangs()
-    {
-        if (qEnvironmentVariableIsEmpty("TONIVEL_PRINT_CLOSE_CHILD"))
-            QSKIP("run by aCloseEndsTheProgramWhileThePrintServiceHangs");
-        StaffWindow* window = OpenStaff();
-        ChooseKey(QStringLiteral("Ré"));
-        QTest::mouseClick(window->PrintButton, Qt::LeftButton);
-        QTest::qWait(500);
-        QVERIFY(printing::PrinterLookup::Pending());
-        form_->close();
-        form_.reset();
-        std::printf("closed\n");
-        std::fflush(stdout);
-    }
-
+    // The program, in a process of its own, closed while the print service it asks never
+    // answers: it ends soon after, measured from the close to the process's end.
     void aCloseEndsTheProgramWhileThePrintServiceHangs()
     {
         HungPrintService service(HungPrintService::Kind::LocalSocket);
@@ -790,26 +872,39 @@ private slots:
         environment.insert(QStringLiteral("CUPS_SERVER"),
                            QString::fromStdString(service.Address()));
         environment.insert(QStringLiteral("TONIVEL_PRINT_CLOSE_CHILD"), QStringLiteral("1"));
+        // Timed here, not checked for leaks: the session test checks the program's end for
+        // them, and the rare untraced report from inside Qt Core at exit would fail this
+        // one for what it does not measure.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                               QStringLiteral(":detect_leaks=0"));
         child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("closesWhileThePrintServiceHangs")});
+        child.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(child.waitForStarted());
         QByteArray output;
         QDeadlineTimer closing(60000);
-        while (!output.contains("closed")) {
+        const QRegularExpression closed(QStringLiteral("closed (\\d+)\n"));
+        QRegularExpressionMatch match;
+        while (!(match = closed.match(QString::fromUtf8(output))).hasMatch()) {
             QVERIFY2(child.state() == QProcess::Running && !closing.hasExpired(),
                      (output + child.readAllStandardError()).constData());
             child.waitForReadyRead(1000);
             output += child.readAllStandardOutput();
         }
-        QElapsedTimer clock;
-        clock.start();
-        // Well within the time of one answer the service never gives, even on a busy
-        // machine under the sanitizers.
-        QVERIFY(child.waitForFinished(15000));
-        QVERIFY2(clock.elapsed() < 15000, "the program did not end after its windows closed");
-        qInfo("the program ended %lld ms after its windows closed",
-              static_cast<long long>(clock.elapsed()));
+        const std::chrono::steady_clock::time_point closedAt{
+            std::chrono::nanoseconds(match.captured(1).toLongLong())};
+        // A program that waits for the question it left to the service ends only when the
+        // service's timeout is up, many seconds or minutes later: the wait is bounded
+        // here, the measure below.
+        const bool finished = child.waitForFinished(30000);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - closedAt);
+        qInfo("the program ended %lld ms after its main window was closed",
+              static_cast<long long>(took.count()));
+        QVERIFY2(finished, "the program did not end after its main window was closed");
+        // Ending takes a few hundred milliseconds under the sanitizers, the leak check
+        // among them; a wait on the service would take many seconds.
+        QVERIFY2(took < std::chrono::seconds(5), "the program took seconds to end");
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         output += child.readAllStandardOutput();
         QVERIFY2(child.exitCode() == 0, (output + child.readAllStandardError()).constData());
@@ -952,5 +1047,17 @@ private slots:
     }
 };
 
-TONIVEL_QTEST_MAIN(StaffWindowTest)
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("TONIVEL_PRINT_CLOSE_CHILD"))
+        return CloseWhilePrinting();
+    Application->Initialize();
+    int result = 0;
+    {
+        StaffWindowTest test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    Application->Finalize();
+    return result;
+}
 #include "staff_window_test.moc"
