@@ -1,10 +1,12 @@
 // The staff window through real events: it opens from the main window, follows a key
 // choice, a flip, a click on the seventh-chord grid and the chord a recording sounds,
 // draws its highlights, and writes the handout (read back with Debian's PDF tools);
-// prints without waiting on a print service that never answers, writes a printed file
-// whole, and exports with odd files in place of the key's recordings; and a close while
-// the print service hangs ends the program.
+// prints without waiting on a print service that never answers, hands a page to a working
+// one off the window's thread, writes a printed file whole, and exports with odd files in
+// place of the key's recordings; and a close while the print service hangs ends the
+// program.
 
+#include "support/held_print_service.h"
 #include "support/hung_print_service.h"
 #include "support/main_form_driver.h"
 #include "support/private_print_service.h"
@@ -30,6 +32,7 @@
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -40,8 +43,11 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/mount.h>
@@ -782,29 +788,51 @@ private slots:
     }
 
     // A print service that answers, Debian's own started privately with one printer:
-    // the dialog opens at once with that printer, and the page goes to it as a job.
+    // the dialog opens at once with that printer, and the page goes to it as a job with
+    // the copies chosen there. The service stops answering new connections as the page
+    // leaves: the window answers all the while, and the job is taken once the service
+    // goes on. A printer that refuses jobs is told in a box that names the cause.
     void printsThroughAWorkingPrintService()
     {
         PrivatePrintService service;
         if (!service.Ready())
             QSKIP("Debian's cups could not be started here (package cups-daemon)");
-        qputenv("CUPS_SERVER", QFile::encodeName(service.Address()));
+        HeldPrintService held(service.Address().toStdString());
+        QVERIFY(!held.Address().empty());
+        qputenv("CUPS_SERVER", QByteArray::fromStdString(held.Address()));
         // This thread's choice of service taken again from the environment.
         {
             const printing::WithoutPrintService reset;
         }
         StaffWindow* window = OpenStaff();
         ChooseKey(QStringLiteral("Si b"));
+        const KeySpelling& key = Key("Si b Maior - 2 Bemóis");
+        const QString printer = QString::fromUtf8(PrivatePrintService::Printer);
         QStringList offered;
         QString chosen;
         bool accepted = false;
+        std::optional<EventLoopGaps> gaps;
+        QElapsedTimer sending;
+        std::jthread resume;
         AnswerDialog<QPrintDialog>([&](QPrintDialog* dialog) {
             offered = ListItems(dialog);
             auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
             QVERIFY(printers);
             chosen = printers->currentText();
+            auto* copies = dialog->findChild<QSpinBox*>(QStringLiteral("copies"));
+            QVERIFY(copies);
+            copies->setValue(2);
             auto* buttons = dialog->findChild<QDialogButtonBox*>();
             QVERIFY(buttons && buttons->button(QDialogButtonBox::Ok));
+            held.Hold(true);
+            // Let go from a thread of its own, so that a window that waits on the service
+            // is not kept waiting for ever.
+            resume = std::jthread([&held] {
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                held.Hold(false);
+            });
+            gaps.emplace();
+            sending.start();
             accepted = true;
             QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
         });
@@ -815,10 +843,59 @@ private slots:
         qInfo("the dialog opened after %lld ms", static_cast<long long>(clock.elapsed()));
         QVERIFY2(clock.elapsed() < window->PrintServiceWait.count(),
                  "the dialog waited as for a service that does not answer");
-        QCOMPARE(chosen, QString::fromUtf8(PrivatePrintService::Printer));
+        QCOMPARE(chosen, printer);
         QVERIFY2(offered.filter(QStringLiteral("PDF")).size() == 1, qPrintable(offered.join('|')));
+
+        QCOMPARE(window->PrintStatus->text(),
+                 QStringLiteral("Enviando a folha para “%1”…").arg(printer));
+        QVERIFY(!window->PrintButton->isEnabled());
+        // The window answers while the service holds the page: a click flips the field
+        // and the staff follows.
+        ClickCell(form_->StringGrid1, 2, 1);
+        QCOMPARE(Names(Shown()), RowNames(key, true));
+        QTRY_VERIFY_WITH_TIMEOUT(window->PrintStatus->text().isEmpty(), 30000);
+        gaps->Stop();
+        qInfo("the service took the job %lld ms after the dialog's OK; the event loop's "
+              "longest gap meanwhile was %lld ms",
+              static_cast<long long>(sending.elapsed()), static_cast<long long>(gaps->Longest()));
+        QVERIFY2(held.HeldConnections() > 0 && sending.elapsed() >= 1500,
+                 "the service was not held while the page left");
+        QVERIFY2(gaps->Longest() < 1000, "the window waited on the print service");
+        QVERIFY(window->PrintButton->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(
             service.CompletedJobs().startsWith(QStringLiteral("Tonivel-Teste-1 ")), 20000);
+        const std::map<std::string, std::string> job = service.JobAttributes(1);
+        const auto attribute = [&job](const std::string& name) {
+            const auto found = job.find(name);
+            return QString::fromStdString(found == job.end() ? "(none)" : found->second);
+        };
+        QCOMPARE(attribute("job-name"), QStringLiteral("Campo harmônico de Si b Maior - 2 Bemóis"));
+        QCOMPARE(attribute("copies"), QStringLiteral("2"));
+        QCOMPARE(attribute("document-format-supplied"), QStringLiteral("application/pdf"));
+        // The page itself, as the service keeps it: the handout, with nothing on
+        // attachments, which paper has not.
+        const QString page = PageText(service.SpoolFile(1));
+        QVERIFY2(page.contains(QStringLiteral("Campo harmônico de Si")), qPrintable(page));
+        QVERIFY2(!page.contains(QStringLiteral("anexad")), qPrintable(page));
+
+        // A printer that refuses jobs.
+        QVERIFY(service.Accepting(false));
+        AnswerDialog<QPrintDialog>([&](QPrintDialog* dialog) {
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QVERIFY(buttons && buttons->button(QDialogButtonBox::Ok));
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        QTest::mouseClick(window->PrintButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(errors_->Boxes().size(), std::size_t(1), 20000);
+        expectedErrors_ = 1;
+        const QString refused = errors_->Boxes().front().text;
+        QVERIFY2(
+            refused.startsWith(QStringLiteral("Não foi possível imprimir em “%1”: a impressora "
+                                              "não está aceitando trabalhos. (Detalhe: ")
+                                   .arg(printer)),
+            qPrintable(refused));
+        QVERIFY(window->PrintStatus->text().isEmpty());
+        QVERIFY(window->PrintButton->isEnabled());
         qunsetenv("CUPS_SERVER");
         {
             const printing::WithoutPrintService reset;
