@@ -246,25 +246,32 @@ QString AttachmentsLine(const notation::Handout& handout, const KeyRecordings& r
              ToQString(recordings.leftOut.front().reason));
 }
 
+QByteArray WithAttachments(const QByteArray& document, const std::vector<pdf::EmbeddedFile>& files)
+{
+    std::string attached;
+    try {
+        attached = pdf::AttachFiles(
+            std::string_view(document.constData(), static_cast<std::size_t>(document.size())),
+            files);
+    } catch (const pdf::PdfError& error) {
+        // The cause in our words; the PDF syntax's reason, in English, only as a detail for
+        // a bug report.
+        throw std::runtime_error(
+            "Não foi possível anexar as gravações ao PDF: a página que o programa compôs não "
+            "tem a estrutura que os anexos exigem, uma falha do próprio programa. (Detalhe "
+            "técnico: " +
+            std::string(error.what()) + ".)");
+    }
+    return QByteArray(attached.data(), static_cast<qsizetype>(attached.size()));
+}
+
 QByteArray HandoutPdf(const notation::Handout& handout, const KeyRecordings& recordings)
 {
     const QByteArray bytes = PagePdf(handout, QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                      AttachmentsLine(handout, recordings));
     if (recordings.attached.empty())
         return bytes;
-    std::string attached;
-    try {
-        attached = pdf::AttachFiles(
-            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-            recordings.attached);
-    } catch (const pdf::PdfError& error) {
-        // The reason is the PDF syntax's, in English: only a detail for a bug report.
-        throw std::runtime_error(
-            "Não foi possível anexar as gravações ao PDF: o documento composto não tem a "
-            "forma que os anexos pedem. (Detalhe: " +
-            std::string(error.what()) + ".)");
-    }
-    return QByteArray(attached.data(), static_cast<qsizetype>(attached.size()));
+    return WithAttachments(bytes, recordings.attached);
 }
 
 QByteArray PrintedHandoutPdf(const notation::Handout& handout, const QPageLayout& layout)

@@ -43,6 +43,12 @@ KeyRecordings KeyRecordingAttachments(const notation::Handout& handout);
 // este PDF: …", or which of them are left out, and why.
 QString AttachmentsLine(const notation::Handout& handout, const KeyRecordings& recordings);
 
+// The document with the files attached after its last page (HandoutPdf's last step).
+// Throws std::runtime_error with a Portuguese message that names the cause when the
+// document does not have the form attaching needs (pdf::AttachFiles's PdfError, whose
+// English reason is kept only as a detail).
+QByteArray WithAttachments(const QByteArray& document, const std::vector<pdf::EmbeddedFile>& files);
+
 // The handout as a one-page A4 PDF with its fonts embedded, the recordings that passed
 // attached and the line that says so.
 QByteArray HandoutPdf(const notation::Handout& handout, const KeyRecordings& recordings);

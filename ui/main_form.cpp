@@ -418,9 +418,10 @@ void TForm1::ChooseKeyAt(int listPosition)
     Application->Dispatch([this] {
         try {
             ComboBox1Change();
-        } catch (const std::exception&) {
+        } catch (const player::EMCIDeviceError&) {
             // The practice needs no recording: the first time a key is drawn says that its
-            // recording cannot be opened, and later draws do not say it again.
+            // recording cannot be opened, and later draws do not say it again. Any other
+            // failure is told every time.
             if (recordingFaultsTold_.insert(harmony::KeyIndex).second)
                 throw;
         }

@@ -4,6 +4,7 @@
 #include "controls/text.h"
 #include "files/file_save.h"
 #include "harmony/chord_names.h"
+#include "printing/print_job.h"
 #include "printing/printer_lookup.h"
 #include "ui/handout_page.h"
 #include "ui/main_view.h"
@@ -19,6 +20,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -28,6 +30,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -54,7 +59,70 @@ std::filesystem::path FilePath(const QString& name)
                                                static_cast<std::size_t>(utf8.size())));
 }
 
+// The job's options named as Qt's own printing through the print service names them (its
+// print engine hands these with the page), so that a job sent here carries every choice
+// the dialog made: the paper, the copies and their order, the sides, the orientation,
+// and what its further options and the printer's properties set.
+std::vector<std::pair<std::string, std::string>> JobOptions(QPrinter& printer)
+{
+    std::vector<std::pair<std::string, std::string>> options;
+    const QPageLayout layout = printer.pageLayout();
+    options.emplace_back("media", layout.pageSize().key().toStdString());
+    if (printer.copyCount() > 1) {
+        options.emplace_back("copies", std::to_string(printer.copyCount()));
+        if (printer.collateCopies())
+            options.emplace_back("Collate", "True");
+    }
+    const bool landscape = layout.orientation() == QPageLayout::Landscape;
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+        options.emplace_back("sides", "one-sided");
+        break;
+    case QPrinter::DuplexAuto:
+        options.emplace_back("sides", landscape ? "two-sided-short-edge" : "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexLongSide:
+        options.emplace_back("sides", "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexShortSide:
+        options.emplace_back("sides", "two-sided-short-edge");
+        break;
+    }
+    if (landscape)
+        options.emplace_back("landscape", "");
+    // The dialog leaves its further options (page ranges, banners, priority, the printer's
+    // own properties) on the printer's engine as name, value, name, value, under the key
+    // Qt's print service support keeps them by.
+    constexpr auto ServiceOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    const QStringList more = printer.printEngine()->property(ServiceOptions).toStringList();
+    for (qsizetype i = 0; i + 1 < more.size(); i += 2)
+        options.emplace_back(more[i].toStdString(), more[i + 1].toStdString());
+    return options;
+}
+
+// Paints the handout on the printer through Qt's own print engine, which hands the page
+// to the printer as the painter ends, on this thread.
+void PaintOn(QPrinter& printer, const notation::Handout& handout)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw std::runtime_error("Não foi possível imprimir: a impressora não aceitou a página.");
+    ui::PaintHandout(painter, printer.paperRect(QPrinter::DevicePixel), printer.resolution() / 25.4,
+                     handout);
+    if (!painter.end())
+        throw std::runtime_error("Não foi possível imprimir: a página não chegou à impressora.");
+}
+
 } // namespace
+
+// A page on its way to a printer: the job handed to the print service, and what Qt's
+// own printing needs should the service want a password.
+struct StaffWindow::PendingJob
+{
+    std::shared_ptr<printing::PrintJob> job;
+    std::unique_ptr<QPrinter> printer;
+    notation::Handout handout;
+};
 
 StaffWindow::StaffWindow(const ui::PublishedView& shown)
     : QWidget(nullptr, Qt::Window), shown_(shown)
@@ -109,7 +177,7 @@ void StaffWindow::Refresh()
     setWindowTitle(view.KeyChosen() ? QStringLiteral("Partitura - ") + ToQString(view.keyName)
                                     : QStringLiteral("Partitura"));
     ExportButton->setEnabled(view.KeyChosen());
-    PrintButton->setEnabled(view.KeyChosen() && !lookup_);
+    PrintButton->setEnabled(view.KeyChosen() && !lookup_ && !job_);
 }
 
 notation::StaffInput StaffWindow::StaffShown(const ui::MainView& view)
@@ -194,7 +262,7 @@ QString StaffWindow::WritePdf(const QString& path)
 
 void StaffWindow::Print()
 {
-    if (!shown_.Value().KeyChosen() || lookup_)
+    if (!shown_.Value().KeyChosen() || lookup_ || job_)
         return;
     lookup_ = printing::PrinterLookup::Start();
     PrintButton->setEnabled(false);
@@ -204,6 +272,10 @@ void StaffWindow::Print()
 
 void StaffWindow::CheckPrintService()
 {
+    if (job_) {
+        CheckPrintJob();
+        return;
+    }
     if (!lookup_)
         return;
     const bool answered = lookup_->Answer().has_value();
@@ -237,31 +309,62 @@ void StaffWindow::OpenPrintDialog(bool serviceAnswered)
         box.exec();
     }
     const notation::Handout handout = notation::KeyHandout(shown_.Value().keyIndex);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setFullPage(true);
-    printer.setDocName(ToQString(handout.title));
-    QPrintDialog dialog(&printer, this);
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setPageOrientation(QPageLayout::Portrait);
+    printer->setFullPage(true);
+    printer->setDocName(ToQString(handout.title));
+    QPrintDialog dialog(printer.get(), this);
     dialog.setWindowTitle(QStringLiteral("Imprimir"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
         // Written as the export writes, not by the printer into the file itself: a full
         // disk or a device in the file's place then leaves the earlier file whole.
-        const QByteArray bytes = ui::PrintedHandoutPdf(handout, printer.pageLayout());
+        const QByteArray bytes = ui::PrintedHandoutPdf(handout, printer->pageLayout());
         files::SaveWhole(
-            FilePath(QDir::toNativeSeparators(printer.outputFileName())),
+            FilePath(QDir::toNativeSeparators(printer->outputFileName())),
             std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), "o PDF");
         return;
     }
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw std::runtime_error("Não foi possível imprimir: a impressora não aceitou a página.");
-    ui::PaintHandout(painter, printer.paperRect(QPrinter::DevicePixel), printer.resolution() / 25.4,
-                     handout);
-    if (!painter.end())
-        throw std::runtime_error("Não foi possível imprimir: a página não chegou à impressora.");
+    if (!printing::SendsJobs()) {
+        PaintOn(*printer, handout);
+        return;
+    }
+    // The same page as printed to a file, handed to the print service off this thread:
+    // a service that stops answering now holds the job, not the window.
+    const QByteArray bytes = ui::PrintedHandoutPdf(handout, printer->pageLayout());
+    const QString name = printer->printerName().section(u'/', 0, 0); // without an instance
+    auto job = std::make_unique<PendingJob>();
+    job->job = printing::PrintJob::Send(
+        {name.toStdString(), handout.title,
+         std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+         JobOptions(*printer)});
+    job->printer = std::move(printer);
+    job->handout = handout;
+    job_ = std::move(job);
+    PrintButton->setEnabled(false);
+    PrintStatus->setText(QStringLiteral("Enviando a folha para “%1”…").arg(name));
+    printWait_->start();
+}
+
+void StaffWindow::CheckPrintJob()
+{
+    const std::optional<printing::JobAnswer> answer = job_->job->Answer();
+    if (!answer)
+        return;
+    printWait_->stop();
+    const std::unique_ptr<PendingJob> job = std::move(job_);
+    PrintStatus->clear();
+    PrintButton->setEnabled(shown_.Value().KeyChosen());
+    if (answer->needsPassword) {
+        // Qt's own printing asks for it in a dialog of its own, on this thread; the page
+        // then goes as Qt sends it, which waits here on the service.
+        PaintOn(*job->printer, job->handout);
+        return;
+    }
+    if (answer->id == 0)
+        throw std::runtime_error(answer->failure);
 }
 
 void StaffWindow::keyPressEvent(QKeyEvent* event)

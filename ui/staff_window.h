@@ -36,7 +36,8 @@ public:
     TStaffView* Staff;
     QPushButton* ExportButton;
     QPushButton* PrintButton;
-    // Beside the buttons: "Procurando impressoras…" while the print service is asked.
+    // Beside the buttons: "Procurando impressoras…" while the print service is asked,
+    // "Enviando a folha para “<printer>”…" while it is handed the page.
     QLabel* PrintStatus;
 
     // How long "Imprimir…" waits for the print service's list of printers before it
@@ -60,7 +61,10 @@ public:
     // Prints the handout through the system's print dialog. The printers are asked for
     // off this thread: the dialog opens once the print service answers, or after
     // PrintServiceWait without it, saying so, able to print to a file alone. A file is
-    // written whole, as the export writes.
+    // written whole, as the export writes. A page for a printer of the service goes to it
+    // off this thread too, with the options the dialog chose, while PrintStatus says
+    // "Enviando a folha para “<printer>”…"; a job the service does not take is told in a
+    // box that names the cause.
     void Print();
 
 protected:
@@ -69,12 +73,16 @@ protected:
 
 private:
     notation::StaffInput StaffShown(const ui::MainView& view);
-    // Opens the print dialog once the lookup has answered or its time is up.
+    // Opens the print dialog once the lookup has answered or its time is up, and tells
+    // what the service said of a job handed to it.
     void CheckPrintService();
     void OpenPrintDialog(bool serviceAnswered);
+    void CheckPrintJob();
 
     const ui::PublishedView& shown_;
     std::shared_ptr<printing::PrinterLookup> lookup_;
+    struct PendingJob;
+    std::unique_ptr<PendingJob> job_;
     QTimer* printWait_;
     // The seventh chord drawn last, and whether the tone its form change changed is marked.
     struct SeventhShown

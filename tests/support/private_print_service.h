@@ -2,7 +2,8 @@
 
 // Debian's CUPS daemon started privately for a test: its configuration, spool and local
 // socket in a folder of its own, and one raw printer that prints into /dev/null, so
-// that a job sent to it is accepted and completed. Stopped when this ends.
+// that a job sent to it is accepted and completed. Stopped when this ends. Asked for a
+// job's attributes through the CUPS library (Debian's libcups2).
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <chrono>
+#include <cups/cups.h>
+
+#include <map>
+#include <string>
 
 namespace testsupport {
 
@@ -85,6 +89,47 @@ public:
         Client(QStringLiteral("lpstat"),
                {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o")}, &output);
         return output;
+    }
+
+    // Makes the printer refuse new jobs, or take them again.
+    bool Accepting(bool accepting) const
+    {
+        return Client(accepting ? QStringLiteral("cupsaccept") : QStringLiteral("cupsreject"),
+                      {QString::fromUtf8(Printer)});
+    }
+
+    // The attributes the service keeps of a job, each as text by its name ("copies": "2");
+    // empty when it does not answer.
+    std::map<std::string, std::string> JobAttributes(int id) const
+    {
+        std::map<std::string, std::string> attributes;
+        http_t* http = httpConnect2(socket_.toUtf8().constData(), 0, nullptr, AF_UNSPEC,
+                                    HTTP_ENCRYPTION_NEVER, 1, 20000, nullptr);
+        if (!http)
+            return attributes;
+        ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+        const std::string uri = "ipp://localhost/jobs/" + std::to_string(id);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                     cupsUser());
+        ipp_t* response = cupsDoRequest(http, request, "/");
+        for (ipp_attribute_t* attribute = ippFirstAttribute(response); attribute;
+             attribute = ippNextAttribute(response)) {
+            if (!ippGetName(attribute))
+                continue;
+            char value[2048];
+            ippAttributeString(attribute, value, sizeof value);
+            attributes[ippGetName(attribute)] = value;
+        }
+        ippDelete(response);
+        httpClose(http);
+        return attributes;
+    }
+
+    // Where the service keeps a job's document in its spool (for a day after it prints).
+    QString SpoolFile(int id) const
+    {
+        return folder_.filePath(QStringLiteral("spool/d%1-001").arg(id, 5, 10, QChar(u'0')));
     }
 
 private:

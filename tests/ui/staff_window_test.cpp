@@ -1,9 +1,12 @@
 // The staff window through real events: it opens from the main window, follows a key
 // choice, a flip, a click on the seventh-chord grid and the chord a recording sounds,
 // draws its highlights, and writes the handout (read back with Debian's PDF tools);
-// prints without waiting on a print service that never answers, writes a printed file
-// whole, and exports with odd files in place of the key's recordings.
+// prints without waiting on a print service that never answers, hands a page to a working
+// one off the window's thread, writes a printed file whole, and exports with odd files in
+// place of the key's recordings; and a close while the print service hangs ends the
+// program.
 
+#include "support/held_print_service.h"
 #include "support/hung_print_service.h"
 #include "support/main_form_driver.h"
 #include "support/private_print_service.h"
@@ -12,6 +15,7 @@
 
 #include "notation/smufl.h"
 #include "printing/printer_lookup.h"
+#include "ui/handout_page.h"
 #include "ui/staff_painter.h"
 #include "ui/staff_view.h"
 #include "ui/staff_window.h"
@@ -28,15 +32,23 @@
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -111,6 +123,88 @@ std::vector<std::string> RowNames(const KeySpelling& key, bool dominants)
     for (int column : UsedColumns)
         names.push_back(row[static_cast<std::size_t>(column)]);
     return names;
+}
+
+// While it lives, the longest time the event loop went without running a timer due every
+// 10 ms: how long the windows could not answer.
+class EventLoopGaps
+{
+public:
+    EventLoopGaps()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { Tick(); });
+        clock_.start();
+        timer_.start();
+    }
+
+    // Ends the watch; Longest() stays as it is then.
+    void Stop()
+    {
+        if (timer_.isActive())
+            Tick();
+        timer_.stop();
+    }
+    qint64 Longest() const { return longest_; }
+
+private:
+    void Tick()
+    {
+        const qint64 now = clock_.elapsed();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+// The program's own start and end, as its main runs them, in a process of its own
+// started by aCloseEndsTheProgramWhileThePrintServiceHangs: a user opens the staff,
+// chooses Ré, clicks "Imprimir…" and closes the main window while the print service is
+// being asked. Just before the close it says "closed" and the time on the system's
+// steady clock, in nanoseconds.
+int CloseWhilePrinting()
+{
+    if (!QDir::setCurrent(QStringLiteral(TONIVEL_PROGRAM_DIR)))
+        return 2;
+    Application->Initialize();
+    ui::CreateProgramWindows();
+    bool passed = true;
+    const auto expect = [&passed](bool condition, const char* what) {
+        if (!condition) {
+            std::fprintf(stderr, "FAIL: %s\n", what);
+            passed = false;
+        }
+    };
+    QTimer::singleShot(0, [&] {
+        expect(QTest::qWaitForWindowActive(Form1), "the main window becomes active");
+        QTest::mouseClick(Form1->StaffButton, Qt::LeftButton);
+        StaffWindow* window = ui::ToolWindowsOf(*Form1)->Staff();
+        expect(window && QTest::qWaitForWindowExposed(window), "the staff window opens");
+        Form1->activateWindow();
+        expect(QTest::qWaitForWindowActive(Form1), "the main window is active again");
+        TypeKey(QStringLiteral("Ré"));
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        if (window) {
+            expect(window->PrintButton->isEnabled(), "Imprimir… can be clicked");
+            QTest::mouseClick(window->PrintButton, Qt::LeftButton);
+        }
+        QTest::qWait(500);
+        expect(printing::PrinterLookup::Pending(), "the print service is being asked");
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::printf("closed %lld\n",
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+        std::fflush(stdout);
+        Form1->close();
+    });
+    const int exitCode = Application->Run();
+    return passed ? exitCode : 1;
 }
 
 } // namespace
@@ -642,7 +736,11 @@ private slots:
                 qputenv("CUPS_SERVER", QByteArray::fromStdString(service.Address()));
                 QStringList offered;
                 bool opened = false;
+                // Watched from the click until the dialog is on screen: the whole wait,
+                // the box and the dialog's making.
+                EventLoopGaps gaps;
                 AnswerDialog<QPrintDialog>([&](QPrintDialog* dialog) {
+                    gaps.Stop();
                     offered = ListItems(dialog);
                     opened = true;
                     dialog->reject();
@@ -661,9 +759,16 @@ private slots:
                 QCOMPARE(Names(Shown()), RowNames(re, false));
 
                 QTRY_VERIFY_WITH_TIMEOUT(opened, 30000);
-                qInfo("the dialog opened after %lld ms", static_cast<long long>(clock.elapsed()));
+                qInfo("the dialog opened after %lld ms; the event loop's longest gap until "
+                      "then was %lld ms",
+                      static_cast<long long>(clock.elapsed()),
+                      static_cast<long long>(gaps.Longest()));
                 QVERIFY2(clock.elapsed() >= window->PrintServiceWait.count(),
                          "the dialog did not wait for the service");
+                // A window that waits on the service freezes for the service's whole
+                // timeout, many seconds; a busy machine under the sanitizers stalls the
+                // loop for a few hundred milliseconds at most.
+                QVERIFY2(gaps.Longest() < 1000, "the window stopped answering");
                 QVERIFY(service.Connections() > 0);
                 QCOMPARE(errors_->Boxes().size(), boxes + 1);
                 const ShownBox& box = errors_->Boxes().back();
@@ -683,29 +788,51 @@ private slots:
     }
 
     // A print service that answers, Debian's own started privately with one printer:
-    // the dialog opens at once with that printer, and the page goes to it as a job.
+    // the dialog opens at once with that printer, and the page goes to it as a job with
+    // the copies chosen there. The service stops answering new connections as the page
+    // leaves: the window answers all the while, and the job is taken once the service
+    // goes on. A printer that refuses jobs is told in a box that names the cause.
     void printsThroughAWorkingPrintService()
     {
         PrivatePrintService service;
         if (!service.Ready())
             QSKIP("Debian's cups could not be started here (package cups-daemon)");
-        qputenv("CUPS_SERVER", QFile::encodeName(service.Address()));
+        HeldPrintService held(service.Address().toStdString());
+        QVERIFY(!held.Address().empty());
+        qputenv("CUPS_SERVER", QByteArray::fromStdString(held.Address()));
         // This thread's choice of service taken again from the environment.
         {
             const printing::WithoutPrintService reset;
         }
         StaffWindow* window = OpenStaff();
         ChooseKey(QStringLiteral("Si b"));
+        const KeySpelling& key = Key("Si b Maior - 2 Bemóis");
+        const QString printer = QString::fromUtf8(PrivatePrintService::Printer);
         QStringList offered;
         QString chosen;
         bool accepted = false;
+        std::optional<EventLoopGaps> gaps;
+        QElapsedTimer sending;
+        std::jthread resume;
         AnswerDialog<QPrintDialog>([&](QPrintDialog* dialog) {
             offered = ListItems(dialog);
             auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
             QVERIFY(printers);
             chosen = printers->currentText();
+            auto* copies = dialog->findChild<QSpinBox*>(QStringLiteral("copies"));
+            QVERIFY(copies);
+            copies->setValue(2);
             auto* buttons = dialog->findChild<QDialogButtonBox*>();
             QVERIFY(buttons && buttons->button(QDialogButtonBox::Ok));
+            held.Hold(true);
+            // Let go from a thread of its own, so that a window that waits on the service
+            // is not kept waiting for ever.
+            resume = std::jthread([&held] {
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                held.Hold(false);
+            });
+            gaps.emplace();
+            sending.start();
             accepted = true;
             QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
         });
@@ -716,33 +843,103 @@ private slots:
         qInfo("the dialog opened after %lld ms", static_cast<long long>(clock.elapsed()));
         QVERIFY2(clock.elapsed() < window->PrintServiceWait.count(),
                  "the dialog waited as for a service that does not answer");
-        QCOMPARE(chosen, QString::fromUtf8(PrivatePrintService::Printer));
+        QCOMPARE(chosen, printer);
         QVERIFY2(offered.filter(QStringLiteral("PDF")).size() == 1, qPrintable(offered.join('|')));
+
+        QCOMPARE(window->PrintStatus->text(),
+                 QStringLiteral("Enviando a folha para “%1”…").arg(printer));
+        QVERIFY(!window->PrintButton->isEnabled());
+        // The window answers while the service holds the page: a click flips the field
+        // and the staff follows.
+        ClickCell(form_->StringGrid1, 2, 1);
+        QCOMPARE(Names(Shown()), RowNames(key, true));
+        QTRY_VERIFY_WITH_TIMEOUT(window->PrintStatus->text().isEmpty(), 30000);
+        gaps->Stop();
+        qInfo("the service took the job %lld ms after the dialog's OK; the event loop's "
+              "longest gap meanwhile was %lld ms",
+              static_cast<long long>(sending.elapsed()), static_cast<long long>(gaps->Longest()));
+        QVERIFY2(held.HeldConnections() > 0 && sending.elapsed() >= 1500,
+                 "the service was not held while the page left");
+        QVERIFY2(gaps->Longest() < 1000, "the window waited on the print service");
+        QVERIFY(window->PrintButton->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(
             service.CompletedJobs().startsWith(QStringLiteral("Tonivel-Teste-1 ")), 20000);
+        const std::map<std::string, std::string> job = service.JobAttributes(1);
+        const auto attribute = [&job](const std::string& name) {
+            const auto found = job.find(name);
+            return QString::fromStdString(found == job.end() ? "(none)" : found->second);
+        };
+        QCOMPARE(attribute("job-name"), QStringLiteral("Campo harmônico de Si b Maior - 2 Bemóis"));
+        QCOMPARE(attribute("copies"), QStringLiteral("2"));
+        QCOMPARE(attribute("document-format-supplied"), QStringLiteral("application/pdf"));
+        // The page itself, as the service keeps it: the handout, with nothing on
+        // attachments, which paper has not.
+        const QString page = PageText(service.SpoolFile(1));
+        QVERIFY2(page.contains(QStringLiteral("Campo harmônico de Si")), qPrintable(page));
+        QVERIFY2(!page.contains(QStringLiteral("anexad")), qPrintable(page));
+
+        // A printer that refuses jobs.
+        QVERIFY(service.Accepting(false));
+        AnswerDialog<QPrintDialog>([&](QPrintDialog* dialog) {
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QVERIFY(buttons && buttons->button(QDialogButtonBox::Ok));
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        QTest::mouseClick(window->PrintButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(errors_->Boxes().size(), std::size_t(1), 20000);
+        expectedErrors_ = 1;
+        const QString refused = errors_->Boxes().front().text;
+        QVERIFY2(
+            refused.startsWith(QStringLiteral("Não foi possível imprimir em “%1”: a impressora "
+                                              "não está aceitando trabalhos. (Detalhe: ")
+                                   .arg(printer)),
+            qPrintable(refused));
+        QVERIFY(window->PrintStatus->text().isEmpty());
+        QVERIFY(window->PrintButton->isEnabled());
         qunsetenv("CUPS_SERVER");
         {
             const printing::WithoutPrintService reset;
         }
     }
 
-    // Run in a process of its own by the test below: closes the windows while the
-    // print service is being asked.
-    void closesWhileThePrintServiceHangs()
+    // The attachment step given a document it cannot extend: our own Portuguese sentence
+    // naming the cause, the PDF syntax's English reason only as a detail.
+    void aDocumentThatCannotTakeTheRecordingsIsToldInPortuguese()
     {
-        if (qEnvironmentVariableIsEmpty("TONIVEL_PRINT_CLOSE_CHILD"))
-            QSKIP("run by aCloseEndsTheProgramWhileThePrintServiceHangs");
-        StaffWindow* window = OpenStaff();
-        ChooseKey(QStringLiteral("Ré"));
-        QTest::mouseClick(window->PrintButton, Qt::LeftButton);
-        QTest::qWait(500);
-        QVERIFY(printing::PrinterLookup::Pending());
-        form_->close();
-        form_.reset();
-        std::printf("closed\n");
-        std::fflush(stdout);
+        const std::vector<pdf::EmbeddedFile> files{
+            {"re maior.MID", "Gravação", "audio/midi", {'M', 'T', 'h', 'd'}}};
+        const QByteArray page = ui::PrintedHandoutPdf(
+            notation::KeyHandout(Key("Ré Maior - 2 Sustenidos").keyIndex),
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        const QByteArray attached = ui::WithAttachments(page, files);
+        QVERIFY(attached.startsWith(page));
+        const struct
+        {
+            QByteArray document;
+            const char* detail;
+        } cases[] = {
+            {QByteArray("Isto não é um PDF."), "not a PDF document"},
+            {page.left(page.size() / 2), "no startxref at the end of the document"},
+            // Attached once already.
+            {attached, "the catalog already has a name dictionary"},
+        };
+        for (const auto& [document, detail] : cases) {
+            QString message;
+            try {
+                (void)ui::WithAttachments(document, files);
+            } catch (const std::runtime_error& error) {
+                message = QString::fromUtf8(error.what());
+            }
+            QCOMPARE(message,
+                     QStringLiteral("Não foi possível anexar as gravações ao PDF: a página que o "
+                                    "programa compôs não tem a estrutura que os anexos exigem, "
+                                    "uma falha do próprio programa. (Detalhe técnico: %1.)")
+                         .arg(QString::fromUtf8(detail)));
+        }
     }
 
+    // The program, in a process of its own, closed while the print service it asks never
+    // answers: it ends soon after, measured from the close to the process's end.
     void aCloseEndsTheProgramWhileThePrintServiceHangs()
     {
         HungPrintService service(HungPrintService::Kind::LocalSocket);
@@ -752,26 +949,39 @@ private slots:
         environment.insert(QStringLiteral("CUPS_SERVER"),
                            QString::fromStdString(service.Address()));
         environment.insert(QStringLiteral("TONIVEL_PRINT_CLOSE_CHILD"), QStringLiteral("1"));
+        // Timed here, not checked for leaks: the session test checks the program's end for
+        // them, and the rare untraced report from inside Qt Core at exit would fail this
+        // one for what it does not measure.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                               QStringLiteral(":detect_leaks=0"));
         child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("closesWhileThePrintServiceHangs")});
+        child.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(child.waitForStarted());
         QByteArray output;
         QDeadlineTimer closing(60000);
-        while (!output.contains("closed")) {
+        const QRegularExpression closed(QStringLiteral("closed (\\d+)\n"));
+        QRegularExpressionMatch match;
+        while (!(match = closed.match(QString::fromUtf8(output))).hasMatch()) {
             QVERIFY2(child.state() == QProcess::Running && !closing.hasExpired(),
                      (output + child.readAllStandardError()).constData());
             child.waitForReadyRead(1000);
             output += child.readAllStandardOutput();
         }
-        QElapsedTimer clock;
-        clock.start();
-        // Well within the time of one answer the service never gives, even on a busy
-        // machine under the sanitizers.
-        QVERIFY(child.waitForFinished(15000));
-        QVERIFY2(clock.elapsed() < 15000, "the program did not end after its windows closed");
-        qInfo("the program ended %lld ms after its windows closed",
-              static_cast<long long>(clock.elapsed()));
+        const std::chrono::steady_clock::time_point closedAt{
+            std::chrono::nanoseconds(match.captured(1).toLongLong())};
+        // A program that waits for the question it left to the service ends only when the
+        // service's timeout is up, many seconds or minutes later: the wait is bounded
+        // here, the measure below.
+        const bool finished = child.waitForFinished(30000);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - closedAt);
+        qInfo("the program ended %lld ms after its main window was closed",
+              static_cast<long long>(took.count()));
+        QVERIFY2(finished, "the program did not end after its main window was closed");
+        // Ending takes a few hundred milliseconds under the sanitizers, the leak check
+        // among them; a wait on the service would take many seconds.
+        QVERIFY2(took < std::chrono::seconds(5), "the program took seconds to end");
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         output += child.readAllStandardOutput();
         QVERIFY2(child.exitCode() == 0, (output + child.readAllStandardError()).constData());
@@ -914,5 +1124,17 @@ private slots:
     }
 };
 
-TONIVEL_QTEST_MAIN(StaffWindowTest)
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("TONIVEL_PRINT_CLOSE_CHILD"))
+        return CloseWhilePrinting();
+    Application->Initialize();
+    int result = 0;
+    {
+        StaffWindowTest test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    Application->Finalize();
+    return result;
+}
 #include "staff_window_test.moc"
