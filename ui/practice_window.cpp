@@ -444,6 +444,10 @@ PracticeWindow::~PracticeWindow()
 void PracticeWindow::NewQuestion()
 {
     advance_->stop();
+    // The new question replaces the one waiting, which ends unsaid: the key drawn next
+    // must not end it as a key change, told just before the new question.
+    if (session_.Waiting())
+        DropQuestion();
     if (RandomKeyBox->isChecked()) {
         // Chosen in the key list as the student would: the field shows the question's key.
         main_.ChooseKeyAt(session_.DrawKeyPosition());
@@ -562,7 +566,7 @@ void PracticeWindow::ViewChange()
         EndQuestion(KeyChangedText);
 }
 
-void PracticeWindow::EndQuestion(const QString& why)
+void PracticeWindow::DropQuestion()
 {
     advance_->stop();
     soundWatch_->stop();
@@ -570,6 +574,11 @@ void PracticeWindow::EndQuestion(const QString& why)
     answersOpen_ = false;
     session_.Drop();
     ShowAnswerStates();
+}
+
+void PracticeWindow::EndQuestion(const QString& why)
+{
+    DropQuestion();
     ShowResult(why);
 }
 

@@ -113,6 +113,8 @@ private:
     void StopSound();
     // Looks at the sound until the question's chord begins.
     void WatchSound();
+    // Ends the waiting question, ungraded, without a word: its sound, its answers.
+    void DropQuestion();
     // Ends the waiting question, ungraded, with a line that says why.
     void EndQuestion(const QString& why);
     // Marks the answer's chord in the main window, switching the chord grid's view as a
