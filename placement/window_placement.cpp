@@ -16,12 +16,12 @@ int Clamp(int position, int length, int low, int high)
     return std::max(low, std::min(position, high - length));
 }
 
-// What a place costs, compared in this order: the chord grid covered, the rest of the
-// main window down to its grids' bottom (the grids, the key list, Play and the
-// transformations) covered, the other tool window covered, whether the tool window opened next
-// would have to cover this one, the main window covered, the height given up, and the distance from
-// the place below the main window.
-using Cost = std::tuple<long long, long long, long long, bool, long long, int, int>;
+// What a place costs, compared in this order: the chord grid covered, the window's pixels
+// outside the area, the rest of the main window down to its grids' bottom (the grids, the
+// key list, Play and the transformations) covered, the other tool window covered, whether the
+// tool window opened next would have to cover this one, the main window covered, the height
+// given up, and the distance from the place below the main window.
+using Cost = std::tuple<long long, long long, long long, long long, bool, long long, int, int>;
 
 // The heights tried: the one wanted, the least, and each that fills a room exactly.
 std::vector<int> HeightsTried(const Scene& scene, const ToolFrame& window, int least)
@@ -43,7 +43,9 @@ std::vector<int> HeightsTried(const Scene& scene, const ToolFrame& window, int l
 }
 
 // The places tried for a frame of one size, inside the area: against each edge of the
-// main window and of the other tool window, and against the area's edges.
+// main window and of the other tool window, and against the area's edges; and, for a
+// frame too tall for the room below the grids, below them all the same, past the area's
+// bottom edge.
 std::vector<Rect> PlacesTried(const Scene& scene, int width, int height)
 {
     const Rect& area = scene.area;
@@ -64,6 +66,10 @@ std::vector<Rect> PlacesTried(const Scene& scene, int width, int height)
         for (int y : ys)
             places.push_back({Clamp(x, width, area.left, area.Right()),
                               Clamp(y, height, area.top, area.Bottom()), width, height});
+    const int belowGrids = scene.grids.Bottom() + WindowGap;
+    if (belowGrids + height > area.Bottom())
+        for (int x : xs)
+            places.push_back({Clamp(x, width, area.left, area.Right()), belowGrids, width, height});
     return places;
 }
 
@@ -74,6 +80,7 @@ Cost CostOf(const Scene& scene, const ToolFrame& window, const Rect& place)
     const Rect controls{main.left, main.top, main.width, scene.grids.Bottom() - main.top};
     const Rect below{main.left, main.Bottom() + WindowGap, 0, 0};
     return {Overlap(place, scene.chordGrid),
+            static_cast<long long>(place.width) * place.height - Overlap(place, scene.area),
             Overlap(place, controls),
             scene.other ? Overlap(place, *scene.other) : 0,
             false,
@@ -112,7 +119,7 @@ Rect PlaceToolWindow(const Scene& scene, const ToolFrame& window,
             if (next && !scene.other) {
                 Scene after = scene;
                 after.other = place;
-                std::get<3>(cost) = Overlap(PlaceToolWindow(after, *next), place) > 0;
+                std::get<4>(cost) = Overlap(PlaceToolWindow(after, *next), place) > 0;
             }
             if (!best || cost < bestCost) {
                 best = place;
