@@ -62,6 +62,10 @@ struct ToolFrame
 // windows, over the other one, covering as little of it as it can. A resizable window is made lower
 // only to avoid covering something. Of equal places, the one nearest below the main window wins.
 //
+// The chord grid is never covered: a window too tall for the room above the grid and for the
+// room below it (the practice on an 800x600 screen) opens below the grids all the same, and
+// its lower part runs past the area's bottom edge.
+//
 // Opened while the other tool window is closed, given that window's frame as next, it
 // leaves room for it where the screen has room for both, even over the main window's
 // lower part, so that the two need not cover each other once both are open.

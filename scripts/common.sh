@@ -24,8 +24,9 @@ SOUND_SERVER_PACKAGES=(
 TEST_PACKAGES=(
     "${SOUND_SERVER_PACKAGES[@]}"
     xvfb xauth xdotool
-    # A session bus with the accessibility bus, for what a screen reader is told.
-    dbus-daemon dbus-bin at-spi2-core
+    # A session bus with the accessibility bus, for what a screen reader is told, and
+    # the AT-SPI bindings for Python that listen there as a screen reader does.
+    dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0
     # A window manager and a look at its root window, for where the windows open.
     openbox x11-utils
     desktop-file-utils appstream dpkg-dev file

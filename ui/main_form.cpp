@@ -266,7 +266,7 @@ void TForm1::MediaPlayer1Marker(const QString& marker)
 {
     soundingChord_ = marker;
     if (!marker.isEmpty())
-        answerChord_.clear(); // the recording sounds now
+        ClearAnswer(); // the recording sounds now
     MarkSoundingChord();
 }
 
@@ -320,8 +320,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     emit Closing();
     Application->Dispatch([this] {
         MediaPlayer1->Close();
-        answerChord_.clear();
-        answerFunction_.clear();
+        ClearAnswer();
         MediaPlayer1Marker(QString());
     });
     TForm::closeEvent(event);
@@ -333,10 +332,8 @@ void TForm1::closeEvent(QCloseEvent* event)
 // V / IV), and in the seventh-chord grid when it shows that very chord.
 void TForm1::MarkSoundingChord()
 {
-    if (harmony::KeyIndex != answerKey_) {
-        answerChord_.clear();
-        answerFunction_.clear();
-    }
+    if (harmony::KeyIndex != answerKey_)
+        ClearAnswer();
     bool changed = false;
     answerMarks_.assign(static_cast<std::size_t>(StringGrid1->ColCount()), false);
     for (int col = 0; col < StringGrid1->ColCount(); ++col) {
@@ -391,9 +388,17 @@ void TForm1::ShowSeventhChordHint()
     StringGrid2->setAccessibleDescription(ToQString(hint));
 }
 
-void TForm1::PlayChord(const harmony::ChordTones& chord)
+// The practice's answer goes from the chord row and from the seventh-chord grid alike: with
+// the main window's next sound, a key change, or the window's closing.
+void TForm1::ClearAnswer()
 {
     answerChord_.clear();
+    answerFunction_.clear();
+}
+
+void TForm1::PlayChord(const harmony::ChordTones& chord)
+{
+    ClearAnswer();
     MediaPlayer1Marker(QString());
     MediaPlayer1->PlayClip(recordings::ComposeChordClip(chord.positions));
 }

@@ -112,6 +112,8 @@ private:
     // The seventh chord's tones and what the next click makes of it, on the label cell.
     void ShowSeventhChordHint();
     void MarkSoundingChord();
+    // Forgets the practice's answer; the marks follow at the next MarkSoundingChord.
+    void ClearAnswer();
     void PlayChord(const harmony::ChordTones& chord);
     ui::MainView ViewShown() const;
 

@@ -444,6 +444,10 @@ PracticeWindow::~PracticeWindow()
 void PracticeWindow::NewQuestion()
 {
     advance_->stop();
+    // The new question replaces the one waiting, which ends unsaid: the key drawn next
+    // must not end it as a key change, told just before the new question.
+    if (session_.Waiting())
+        DropQuestion();
     if (RandomKeyBox->isChecked()) {
         // Chosen in the key list as the student would: the field shows the question's key.
         main_.ChooseKeyAt(session_.DrawKeyPosition());
@@ -562,7 +566,7 @@ void PracticeWindow::ViewChange()
         EndQuestion(KeyChangedText);
 }
 
-void PracticeWindow::EndQuestion(const QString& why)
+void PracticeWindow::DropQuestion()
 {
     advance_->stop();
     soundWatch_->stop();
@@ -570,6 +574,11 @@ void PracticeWindow::EndQuestion(const QString& why)
     answersOpen_ = false;
     session_.Drop();
     ShowAnswerStates();
+}
+
+void PracticeWindow::EndQuestion(const QString& why)
+{
+    DropQuestion();
     ShowResult(why);
 }
 
@@ -611,11 +620,12 @@ void PracticeWindow::keyPressEvent(QKeyEvent* event)
     TForm::keyPressEvent(event);
 }
 
-void PracticeWindow::ShowLevel()
+namespace {
+
+// The column of each answer's button: diatonic chords left to right on the first row, each
+// secondary dominant under the chord of its column or transformation.
+std::vector<int> AnswerColumns(std::span<const practice::Answer> answers)
 {
-    const std::span<const practice::Answer> answers = session_.CurrentLevel().answers;
-    // The place of each answer: diatonic chords left to right on the first row, each
-    // secondary dominant under the chord of its column or transformation.
     std::vector<int> columnOf(answers.size(), 0);
     int next = 0;
     for (std::size_t i = 0; i < answers.size(); ++i)
@@ -626,50 +636,62 @@ void PracticeWindow::ShowLevel()
             for (std::size_t j = 0; j < answers.size(); ++j)
                 if (!answers[j].altered && answers[j].index == answers[i].index)
                     columnOf[i] = columnOf[j];
+    return columnOf;
+}
 
+} // namespace
+
+QPushButton* PracticeWindow::MakeAnswerButton(std::size_t index, const practice::Answer& answer,
+                                              int column)
+{
+    auto* button = new QPushButton(answersBox_);
+    button->setAutoDefault(true);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setEnabled(false);
+    connect(button, &QPushButton::clicked, this, [this, index] {
+        Application->Dispatch([this, index] { AnswerWith(static_cast<int>(index)); });
+    });
+    const QString text = ToQString(answer.Text());
+    button->setText(text);
+    button->setAccessibleName(text);
+    const std::optional<practice::AnswerKey> key = practice::KeyOf(answer);
+    button->setToolTip(
+        !key ? QStringLiteral("Responder %1").arg(text)
+        : key->shift
+            ? QStringLiteral("Responder %1 (teclas %2)").arg(text, ToQString(KeyText(*key)))
+            : QStringLiteral("Responder %1 (tecla %2)").arg(text, ToQString(KeyText(*key))));
+    button->setGeometry(AnswersLeft + column * (AnswerWidth + AnswerGap),
+                        AnswersTop + (answer.altered ? AnswerHeight + AnswerGap : 0), AnswerWidth,
+                        AnswerHeight);
+    button->show();
+    return button;
+}
+
+// Tab goes as the eye reads: the level and the tempo on the first row, then the boxes,
+// the question's buttons, the answers, and the rest.
+void PracticeWindow::OrderTabs()
+{
+    std::vector<QWidget*> order{LevelList,        TempoList,         RandomKeyBox,
+                                AdvanceBox,       NewQuestionButton, RepeatCadenceButton,
+                                RepeatChordButton};
+    order.insert(order.end(), AnswerButtons.begin(), AnswerButtons.end());
+    order.insert(order.end(),
+                 {HearRightButton, HearMineButton, StatisticsTable, CopyButton, CloseButton});
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void PracticeWindow::ShowLevel()
+{
+    const std::span<const practice::Answer> answers = session_.CurrentLevel().answers;
+    const std::vector<int> columnOf = AnswerColumns(answers);
     // Only the level's answers exist: a screen reader meets no empty slot.
     for (QPushButton* button : AnswerButtons)
         delete button;
     AnswerButtons.clear();
-    // Tab goes as the eye reads: the level and the tempo on the first row, then the boxes.
-    setTabOrder(LevelList, TempoList);
-    setTabOrder(TempoList, RandomKeyBox);
-    setTabOrder(RandomKeyBox, AdvanceBox);
-    setTabOrder(AdvanceBox, NewQuestionButton);
-    setTabOrder(NewQuestionButton, RepeatCadenceButton);
-    setTabOrder(RepeatCadenceButton, RepeatChordButton);
-    QWidget* previous = RepeatChordButton;
-    for (std::size_t i = 0; i < answers.size(); ++i) {
-        auto* button = new QPushButton(answersBox_);
-        button->setAutoDefault(true);
-        button->setFocusPolicy(Qt::StrongFocus);
-        button->setEnabled(false);
-        connect(button, &QPushButton::clicked, this, [this, i] {
-            Application->Dispatch([this, i] { AnswerWith(static_cast<int>(i)); });
-        });
-        AnswerButtons.push_back(button);
-        const practice::Answer& answer = answers[i];
-        const QString text = ToQString(answer.Text());
-        button->setText(text);
-        button->setAccessibleName(text);
-        const std::optional<practice::AnswerKey> key = practice::KeyOf(answer);
-        button->setToolTip(
-            !key ? QStringLiteral("Responder %1").arg(text)
-            : key->shift
-                ? QStringLiteral("Responder %1 (teclas %2)").arg(text, ToQString(KeyText(*key)))
-                : QStringLiteral("Responder %1 (tecla %2)").arg(text, ToQString(KeyText(*key))));
-        button->setGeometry(AnswersLeft + columnOf[i] * (AnswerWidth + AnswerGap),
-                            AnswersTop + (answer.altered ? AnswerHeight + AnswerGap : 0),
-                            AnswerWidth, AnswerHeight);
-        button->show();
-        setTabOrder(previous, button);
-        previous = button;
-    }
-    setTabOrder(previous, HearRightButton);
-    setTabOrder(HearRightButton, HearMineButton);
-    setTabOrder(HearMineButton, StatisticsTable);
-    setTabOrder(StatisticsTable, CopyButton);
-    setTabOrder(CopyButton, CloseButton);
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        AnswerButtons.push_back(MakeAnswerButton(i, answers[i], columnOf[i]));
+    OrderTabs();
     ShowAnswerStates();
     ShowStatistics();
 }

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace ui {
@@ -101,7 +102,10 @@ private:
     void AnswerKey(const practice::AnswerKey& key);
     static int TempoIndex(practice::Tempo tempo);
 
+    // Makes the level's answer buttons, in place of the last level's.
     void ShowLevel();
+    QPushButton* MakeAnswerButton(std::size_t index, const practice::Answer& answer, int column);
+    void OrderTabs();
     // Shows a text in the result line; a screen reader is told it, or what `said` says
     // in its place.
     void ShowResult(const QString& text, const QString& said = QString());
@@ -113,6 +117,8 @@ private:
     void StopSound();
     // Looks at the sound until the question's chord begins.
     void WatchSound();
+    // Ends the waiting question, ungraded, without a word: its sound, its answers.
+    void DropQuestion();
     // Ends the waiting question, ungraded, with a line that says why.
     void EndQuestion(const QString& why);
     // Marks the answer's chord in the main window, switching the chord grid's view as a

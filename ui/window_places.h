@@ -24,7 +24,8 @@ placement::ToolFrame ToolFrameOf(QWidget& window, const QWidget& main);
 
 // Opens a tool window's frame where placement::PlaceToolWindow puts it, among the main
 // window, its grids (in global pixels) and the other tool window when it is showing;
-// next is the other tool window's frame when it is not.
+// next is the other tool window's frame when it is not. Placed in the main window's frame
+// at first, it is placed again in its own once its window manager frames it otherwise.
 void PlaceToolWindow(QWidget& window, const QWidget& main, const QRect& grids,
                      const QRect& chordGrid, const QWidget* other,
                      const std::optional<placement::ToolFrame>& next);

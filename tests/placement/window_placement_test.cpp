@@ -1,12 +1,15 @@
 // Where the windows open on the screens students' laptops and desktops have, with and
 // without a window manager's decorations: the main window at its design place unless
 // that leaves the screen, and both tool windows inside the screen, off the main window's
-// grids, and off each other where the screen has room for both.
+// grids, and off each other where the screen has room for both; on a screen too small to
+// hold the practice clear of the chord grid, the practice below the grids, past the
+// screen's bottom edge.
 
 #include "placement/window_placement.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -24,33 +27,43 @@ namespace {
 
 // The window's design: the main window's client area at (188,107), 981x277, its chord
 // grid at (8,160) 965x53 and its seventh-chord grid at (456,64) 329x28 inside it; the
-// practice window 918x308 and the staff window 981x266, at least 150 high.
+// practice window 918x308, of fixed size; the staff window as wide as the main one (or the
+// screen), 283 high as its layout wants, at least 162 (its layout's least), as measured on
+// the windows themselves.
 constexpr Rect MainClient{188, 107, 981, 277};
 constexpr Rect ChordGrid{8, 160, 965, 53};
 constexpr Rect SeventhGrid{456, 64, 329, 28};
 constexpr int PracticeWidth = 918;
 constexpr int PracticeHeight = 308;
 constexpr int StaffWidth = 981;
-constexpr int StaffHeight = 266;
-constexpr int StaffLeast = 150;
+constexpr int StaffHeight = 283;
+constexpr int StaffLeast = 162;
 
-// A window manager's frame round a client area: borders and a title bar.
+// A window manager's frame round a client area: a border on the sides and the bottom, and
+// the title bar with the top border.
 struct Decorations
 {
     int side;
     int title;
 };
 constexpr Decorations NoManager{0, 0};
-constexpr Decorations Openbox{1, 22};
+// As Debian's openbox frames the main window. It adds a grip of 4 pixels along the bottom
+// of a window that can be resized, which the program learns only once the staff is framed
+// (the placement on the screen itself is tested in tests/ui).
+constexpr Decorations Openbox{1, 20};
 
 struct Screen
 {
     std::string name;
     Rect area; // available, in logical pixels
+    // Whether the practice window fits inside it clear of the chord grid.
+    bool holdsThePractice = true;
 };
 
 // The screens tried: logical sizes (a 2560x1600 screen at scale 2 is 1280x800), one with
-// a panel taking the bottom of the screen.
+// a panel taking the bottom of the screen. On 800x600 the practice is wider than the
+// screen, and taller than the room above the chord grid (267 pixels) and below the grids
+// (272, less with a window manager's frames).
 const Screen Screens[] = {
     {"1366x768", {0, 0, 1366, 768}},
     {"1366x768 panel", {0, 0, 1366, 740}},
@@ -61,6 +74,7 @@ const Screen Screens[] = {
     {"1920x1080", {0, 0, 1920, 1080}},
     {"1280x1024", {0, 0, 1280, 1024}},
     {"second screen 1366x768", {1920, 0, 1366, 768}},
+    {"800x600", {0, 0, 800, 600}, false},
 };
 
 struct Opened
@@ -95,7 +109,7 @@ Opened Open(const Screen& screen, Decorations frame, bool practiceFirst)
     const placement::ToolFrame practice{PracticeWidth + 2 * frame.side,
                                         PracticeHeight + frame.title + frame.side,
                                         PracticeHeight + frame.title + frame.side};
-    const placement::ToolFrame staff{StaffWidth + 2 * frame.side,
+    const placement::ToolFrame staff{std::min(StaffWidth + 2 * frame.side, screen.area.width),
                                      StaffHeight + frame.title + frame.side,
                                      StaffLeast + frame.title + frame.side};
     placement::Scene scene{screen.area, opened.main, opened.grids, opened.chordGrid, {}};
@@ -114,9 +128,19 @@ TEST(WindowPlacementTest, EveryScreenKeepsTheGridsInSightAndTheWindowsOnIt)
                 SCOPED_TRACE(screen.name + (frame.title ? ", openbox" : ", no manager") +
                              (practiceFirst ? ", practice first" : ", staff first"));
                 const Opened opened = Open(screen, frame, practiceFirst);
-                EXPECT_TRUE(screen.area.Contains(opened.main));
-                EXPECT_TRUE(screen.area.Contains(opened.first));
-                EXPECT_TRUE(screen.area.Contains(opened.second));
+                if (opened.main.width <= screen.area.width) {
+                    EXPECT_TRUE(screen.area.Contains(opened.main));
+                }
+                const Rect& practice = practiceFirst ? opened.first : opened.second;
+                const Rect& staff = practiceFirst ? opened.second : opened.first;
+                EXPECT_TRUE(screen.area.Contains(staff));
+                if (screen.holdsThePractice) {
+                    EXPECT_TRUE(screen.area.Contains(practice));
+                } else {
+                    // Below the grids, from the screen's left edge.
+                    EXPECT_EQ(practice.top, opened.grids.Bottom() + placement::WindowGap);
+                    EXPECT_EQ(practice.left, screen.area.left);
+                }
                 for (const Rect& tool : {opened.first, opened.second})
                     EXPECT_EQ(placement::Overlap(tool, opened.grids), 0);
                 // Side by side where the screen has the room for both below the grids.
@@ -139,34 +163,48 @@ TEST(WindowPlacementTest, KnownPlaces)
         Rect main;
         Rect practice;
         Rect staff;
+        bool practiceFirst = true;
     } cases[] = {
         // Below the main window, 8 pixels under its frame; the staff, opened second with
         // no room left for it, at its least height over as little of the practice as it
         // can: at the screen's bottom and right edges.
-        {"1366x768", NoManager, {188, 107, 981, 277}, {188, 392, 918, 308}, {385, 618, 981, 150}},
+        {"1366x768", NoManager, {188, 107, 981, 277}, {188, 392, 918, 308}, {385, 606, 981, 162}},
         // Room for both only with one over the main window's credit lines below the
         // grids: the practice at the screen's bottom, leaving that room to the staff,
         // which takes it at its least height, as far left as covers the least of the
         // main window.
-        {"1280x800", NoManager, {188, 107, 981, 277}, {188, 492, 918, 308}, {0, 334, 981, 150}},
+        {"1280x800", NoManager, {188, 107, 981, 277}, {188, 492, 918, 308}, {0, 328, 981, 162}},
         // The main window moved left just enough for its right edge to meet the screen's.
-        {"1024x768", NoManager, {43, 107, 981, 277}, {43, 392, 918, 308}, {43, 618, 981, 150}},
-        // Room for both below the main window: the staff below the practice, lowered to
-        // the room left.
-        {"1280x1024", NoManager, {188, 107, 981, 277}, {188, 392, 918, 308}, {188, 708, 981, 266}},
-        {"1920x1080", Openbox, {188, 107, 983, 300}, {188, 415, 920, 331}, {188, 754, 983, 289}},
+        {"1024x768", NoManager, {43, 107, 981, 277}, {43, 392, 918, 308}, {43, 606, 981, 162}},
+        // Room for both below the main window: the staff below the practice, as high as
+        // it wants.
+        {"1280x1024", NoManager, {188, 107, 981, 277}, {188, 392, 918, 308}, {188, 708, 981, 283}},
+        {"1920x1080", Openbox, {188, 107, 983, 298}, {188, 413, 920, 329}, {188, 750, 983, 304}},
+        // The main window at the screen's left edge, past its right one. The practice can
+        // be clear of the chord grid nowhere inside the screen: it opens 8 pixels below
+        // the grids (whose bottom is at 320), 36 pixels past the screen's bottom edge
+        // and 118 past its right. The staff, as wide as the screen, goes below the main
+        // window over the practice at its least height.
+        {"800x600", NoManager, {0, 107, 981, 277}, {0, 328, 918, 308}, {0, 392, 800, 162}},
+        // With openbox's frames the grids end at 340: the practice runs 77 pixels past
+        // the bottom edge.
+        {"800x600", Openbox, {0, 107, 983, 298}, {0, 348, 920, 329}, {0, 413, 800, 183}},
+        // Opened last, the practice goes over the staff, which fills the room below the
+        // main window; the chord grid stays clear.
+        {"800x600", Openbox, {0, 107, 983, 298}, {0, 348, 920, 329}, {0, 413, 800, 187}, false},
     };
     for (const auto& expected : cases) {
-        SCOPED_TRACE(expected.screen);
+        SCOPED_TRACE(std::string(expected.screen) + (expected.frame.title ? ", openbox" : "") +
+                     (expected.practiceFirst ? "" : ", staff first"));
         const Screen* screen = nullptr;
         for (const Screen& each : Screens)
             if (each.name == expected.screen)
                 screen = &each;
         ASSERT_TRUE(screen);
-        const Opened opened = Open(*screen, expected.frame, true);
+        const Opened opened = Open(*screen, expected.frame, expected.practiceFirst);
         EXPECT_EQ(opened.main, expected.main);
-        EXPECT_EQ(opened.first, expected.practice);
-        EXPECT_EQ(opened.second, expected.staff);
+        EXPECT_EQ(expected.practiceFirst ? opened.first : opened.second, expected.practice);
+        EXPECT_EQ(expected.practiceFirst ? opened.second : opened.first, expected.staff);
     }
 }
 

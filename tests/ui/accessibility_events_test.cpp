@@ -1,10 +1,13 @@
 // What a screen reader is told, through Qt's accessibility bridge on the accessibility
 // bus (run by with-accessibility-bus.sh): the tool windows as windows, only the level's
-// answers in the tree, one announcement of each result, wherever the focus is, and one
-// description change of the staff for one key change.
+// answers in the tree, one announcement of each result, wherever the focus is, the new
+// question alone when it replaces a waiting one, and one description change of the staff
+// for one key change.
 
 #include "support/practice_driver.h"
 
+#include "controls/text.h"
+#include "practice/session.h"
 #include "ui/staff_view.h"
 #include "ui/staff_window.h"
 
@@ -159,6 +162,39 @@ private slots:
                                         window->ScoreLine->text() + QStringLiteral("."));
             QCOMPARE(shown[0].name.count(window->ResultLine->text()), 1);
         }
+    }
+
+    // "Nova pergunta" over a waiting question, with "Sortear a tonalidade": the new question
+    // replaces the old one in a key drawn anew, and a screen reader is told the new
+    // question alone, not that a key change ended the old one.
+    void aNewQuestionInADrawnKeyIsAllThatIsSaid()
+    {
+        TypeKey(QStringLiteral("Lá M"));
+        PracticeWindow* window = OpenPractice();
+        QVERIFY(window);
+        QTest::mouseClick(window->RandomKeyBox, Qt::LeftButton, {},
+                          QPoint(6, window->RandomKeyBox->height() / 2));
+        QVERIFY(window->RandomKeyBox->isChecked());
+        QTest::mouseClick(window->NewQuestionButton, Qt::LeftButton);
+        int keyChanges = 0;
+        for (int press = 0; press < 6; ++press) {
+            QVERIFY(window->Session().Waiting());
+            const std::int32_t before = window->Session().Current()->keyIndex;
+            events_.clear();
+            QTest::mouseClick(window->NewQuestionButton, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            keyChanges += window->Session().Current()->keyIndex != before;
+            const QString question =
+                ToQString(practice::QuestionText(*window->Session().Current()));
+            QCOMPARE(window->ResultLine->text(), question);
+            std::vector<QString> said;
+            for (const Told& event : Of(events_, QAccessible::ObjectShow))
+                if (event.role == QAccessible::Notification)
+                    said.push_back(event.name);
+            QCOMPARE(said, std::vector<QString>{question});
+        }
+        // A draw may give the same key again, but not six times running.
+        QVERIFY(keyChanges > 0);
     }
 
     // One key change tells a screen reader once that the staff's description changed.

@@ -703,7 +703,8 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(expected));
     }
 
-    // The answer's mark goes with a key change and with the main window's own sounds.
+    // The answer's mark goes with a key change and with the main window's own sounds, in
+    // the chord row and in the small grid alike.
     void theMarkGoesWithTheKeyAndTheNextSound()
     {
         const KeySpelling& key = Key("Sol Maior - 1 Sustenido");
@@ -727,6 +728,32 @@ private slots:
         // The recording's first chord takes the mark's place once it sounds.
         QTest::mouseClick(form_->MediaPlayer1->PlayButton(), Qt::LeftButton);
         QTRY_COMPARE(MarkedColumns(), (std::vector<int>{0, 12}));
+
+        // So does the small grid's mark of a level-4 answer: with "Ouvir" from its menu, and
+        // with the recording.
+        const auto smallGridMarked = [this] {
+            const bool framed = form_->StringGrid2->CellMarked(0, 0);
+            const bool described = QString::fromStdString(form_->StringGrid2->CellHint(0, 0))
+                                       .endsWith(QStringLiteral(" (resposta)"));
+            return framed && described ? 1 : !framed && !described ? 0 : -1;
+        };
+        ClickTransformation(1);
+        SelectLevel(window, 3);
+        for (bool byRecording : {false, true}) {
+            QVERIFY(AskUntil(window, {"ii7"}));
+            QTest::mouseClick(AnswerButton(window, "ii7"), Qt::LeftButton);
+            QCOMPARE(smallGridMarked(), 1);
+            if (byRecording) {
+                QTest::mouseClick(form_->MediaPlayer1->PlayButton(), Qt::LeftButton);
+            } else {
+                QMenu* menu = OpenMenu(form_->StringGrid2, MenuBy::RightButton, 0, 0);
+                QVERIFY(menu);
+                QVERIFY(menu->actions()[0]->text().startsWith(QStringLiteral("&Ouvir ")));
+                ChooseByKeyboard(menu, 0);
+                QTRY_VERIFY(!form_->StringGrid2->OpenMenu());
+            }
+            QTRY_COMPARE(smallGridMarked(), 0);
+        }
     }
 
     void closingStopsItsSoundAndTheMainWindowClosesIt()
