@@ -499,8 +499,13 @@ TEST(NoSoundServer, TheLibrariesKeepOutOfStandardError)
         child.kill();
         child.waitForFinished(5000);
     }
-    const QStringList lines =
+    QStringList lines =
         QString::fromUtf8(child.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    // The error box, where it comes, makes the test's window-less platform say what it
+    // cannot do for a window; a desktop's platform says nothing of it.
+    lines.removeIf([](const QString& line) {
+        return line.startsWith(QStringLiteral("This plugin does not support"));
+    });
     EXPECT_LE(lines.size(), 1) << lines.join('\n').toStdString();
     for (const QString& line : lines)
         EXPECT_TRUE(line.startsWith(QString::fromUtf8("Não foi possível abrir a gravação")))
