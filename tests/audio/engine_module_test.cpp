@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 using namespace audio;
@@ -41,6 +42,11 @@ struct UnloadableCase
     // What the message must say besides the module's path.
     const char* reason;
 };
+
+std::ostream& operator<<(std::ostream& out, const UnloadableCase& c)
+{
+    return out << c.name;
+}
 
 class EngineWithoutItsModule : public ::testing::TestWithParam<UnloadableCase>
 {

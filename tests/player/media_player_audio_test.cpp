@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 
 using namespace audio;
 using namespace midi;
@@ -517,6 +518,11 @@ struct ClosingCase
     const char* name;
     bool frozenBeforePlay; // else during the playback, its stream open
 };
+
+std::ostream& operator<<(std::ostream& out, const ClosingCase& c)
+{
+    return out << c.name;
+}
 
 class ClosingWhileFrozen : public OutputLifetime, public ::testing::WithParamInterface<ClosingCase>
 {
