@@ -258,7 +258,6 @@ TEST_F(GrandStaffTest, WrittenNotesSoundAsTheRecordingsVoiceThem)
 TEST_F(GrandStaffTest, TheFieldClimbsFromIToTheUpperI)
 {
     for (const testdata::KeySpelling& key : testdata::Keys) {
-        const testsupport::FieldTonic& tonic = testsupport::FieldTonicOf(key.listText);
         for (bool dominants : {false, true}) {
             SCOPED_TRACE(std::string(key.listText) + (dominants ? ", dom" : ""));
             const GrandStaff staff =
@@ -270,21 +269,18 @@ TEST_F(GrandStaffTest, TheFieldClimbsFromIToTheUpperI)
                 SCOPED_TRACE("chord " + std::to_string(c));
                 const testsupport::Tones tones =
                     testsupport::ChordRowTones(key, dominants, testsupport::UsedColumns[c]);
-                const int steps = static_cast<int>(c);
+                const testsupport::ClimbingChord climbing =
+                    testsupport::ClimbingFieldChord(key.listText, static_cast<int>(c), tones);
                 const std::vector<const PlacedNote*> treble = Treble(staff.chords[c]);
                 ASSERT_EQ(treble.size(), 3u);
                 for (std::size_t i = 0; i < 3; ++i) {
-                    const Written expected =
-                        testsupport::StepsAbove(tonic.treble, steps + 2 * static_cast<int>(i),
-                                                testsupport::AlterOf(tones[i]));
+                    const Written& expected = climbing.treble[i];
                     EXPECT_EQ(AsWritten(treble[i]->written), expected) << tones[i];
                     EXPECT_EQ(treble[i]->staffPosition, testsupport::TreblePosition(expected));
                     EXPECT_GE(treble[i]->staffPosition, -5);
                     EXPECT_LE(treble[i]->staffPosition, 13);
                 }
-                const Written bass =
-                    testsupport::StepsAbove(tonic.bass, steps, testsupport::AlterOf(tones[0]));
-                EXPECT_EQ(AsWritten(Bass(staff.chords[c]).written), bass);
+                EXPECT_EQ(AsWritten(Bass(staff.chords[c]).written), climbing.bass);
                 EXPECT_LE(Bass(staff.chords[c]).staffPosition, 13);
                 EXPECT_GE(Bass(staff.chords[c]).staffPosition, -5);
             }
