@@ -325,11 +325,17 @@ std::vector<std::string_view> Phrases(std::string_view text)
     return phrases;
 }
 
-// The width a text line asks of its measure: all of it when it is kept whole; for a
-// longer one, each phrase up to that limit, and at least its widest word.
-double TextNeed(const TextItem& item, const TextMetrics& metrics)
+// The widest a text stands whole: the usual, or less as the input asks.
+double WholeTextWidth(const StaffInput& input, const TextMetrics& metrics)
 {
-    const double limit = WholeLineHeights * metrics.LineHeight(TextStyle::Name);
+    const double usual = WholeLineHeights * metrics.LineHeight(TextStyle::Name);
+    return input.textWidth > 0 ? std::min(usual, input.textWidth) : usual;
+}
+
+// The width a text line asks of its measure: all of it when it is kept whole (up to
+// limit); for a longer one, each phrase up to that limit, and at least its widest word.
+double TextNeed(const TextItem& item, double limit, const TextMetrics& metrics)
+{
     const double whole = metrics.Width(item.text, item.style);
     if (whole <= limit)
         return whole;
@@ -344,7 +350,8 @@ double TextNeed(const TextItem& item, const TextMetrics& metrics)
 
 // The width every measure takes: room for the widest chord's ink on either side of the
 // notes' centre, and for the widest text's need.
-double MeasureWidth(const std::vector<Measure>& measures, const TextMetrics& metrics)
+double MeasureWidth(const std::vector<Measure>& measures, double textLimit,
+                    const TextMetrics& metrics)
 {
     const double w = NoteheadWidth();
     double half = MinMeasure / 2;
@@ -355,7 +362,7 @@ double MeasureWidth(const std::vector<Measure>& measures, const TextMetrics& met
         half =
             std::max({half, leftInk + w / 2 + MeasurePadding, rightInk - w / 2 + MeasurePadding});
         for (const TextItem& item : measure.items)
-            text = std::max(text, TextNeed(item, metrics));
+            text = std::max(text, TextNeed(item, textLimit, metrics));
     }
     return std::max(2 * half, text + 2 * TextPadding);
 }
@@ -647,8 +654,9 @@ GrandStaff LayOut(const StaffInput& input, const TextMetrics& metrics)
     } else {
         // Widened evenly to reach the width asked for.
         const double count = static_cast<double>(measures.size());
-        staff.measureWidth = std::max(MeasureWidth(measures, metrics),
-                                      (input.minWidth - firstMeasure - RightMargin) / count);
+        staff.measureWidth =
+            std::max(MeasureWidth(measures, WholeTextWidth(input, metrics), metrics),
+                     (input.minWidth - firstMeasure - RightMargin) / count);
         std::tie(x, textHeight) = AddMeasures(staff, input, measures, firstMeasure, metrics);
     }
     staff.staffRight = x;

@@ -52,6 +52,10 @@ struct StaffInput
     std::int32_t keyIndex; // the tonic's NoteNames position (2 to 16), or harmony::NoKey
     std::vector<ChordInput> chords;
     double minWidth = 0; // measures are widened evenly to reach it
+    // The widest a text may stand whole, in staff spaces, for a narrow page: a longer one
+    // is broken between its phrases, and a phrase longer still between its words. 0 (or
+    // more than the usual) for the usual, about four and a half name lines' heights.
+    double textWidth = 0;
 };
 
 struct PlacedGlyph
@@ -161,8 +165,8 @@ double StaffY(double top, int staffPosition);
 // field in its column's register (recordings::VoiceFieldChord), any other with its root
 // from Sol 3 to Fá # 4 and the bass an octave lower (recordings::VoiceTones).
 // The chords last alike, so every measure is as wide: as the widest chord's ink and
-// texts need, a long name broken into lines to fit. Accidentals keep clear of ledger
-// lines (which are shortened beside them) and of the ring round a changed notehead.
+// texts need, a long name (or any longer than textWidth) broken into lines to fit. Accidentals keep
+// clear of ledger lines (which are shortened beside them) and of the ring round a changed notehead.
 // With harmony::NoKey, the staves with their clefs and no chord. A chord with no tones
 // throws std::invalid_argument.
 GrandStaff LayOut(const StaffInput& input, const TextMetrics& metrics);

@@ -670,4 +670,14 @@ TEST_F(GrandStaffTest, LongNamesBreakBetweenTheirParts)
         if (text.style == TextStyle::Name)
             shown.push_back(text.text);
     EXPECT_EQ(shown, (Lines{"Ré Maior", "(D)"}));
+
+    // For a narrow page, a width asked for breaks its phrases as well, word by word.
+    const GrandStaff narrow =
+        LayOut({testdata::DoPosition, {{{11, 15, 12}, "V / V", "Ré Maior (D)"}}, 0, 5}, letters);
+    shown.clear();
+    for (const PlacedText& text : narrow.texts)
+        if (text.style == TextStyle::Name)
+            shown.push_back(text.text);
+    EXPECT_EQ(shown, (Lines{"Ré", "Maior", "(D)"}));
+    EXPECT_LT(narrow.measureWidth, staff.measureWidth);
 }
