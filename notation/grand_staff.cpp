@@ -660,6 +660,15 @@ GrandStaff LayOut(const StaffInput& input, const TextMetrics& metrics)
         std::tie(x, textHeight) = AddMeasures(staff, input, measures, firstMeasure, metrics);
     }
     staff.staffRight = x;
+    staff.chordsTop = staff.trebleTop;
+    for (const PlacedGlyph& glyph : staff.glyphs)
+        if (glyph.chord >= 0)
+            staff.chordsTop = std::min(staff.chordsTop, glyph.y - MetricsOf(glyph.glyph).top);
+    for (const PlacedLine& line : staff.lines)
+        if (line.chord >= 0)
+            staff.chordsTop = std::min(staff.chordsTop, line.y1 - line.thickness / 2);
+    for (const PlacedRing& ring : staff.rings)
+        staff.chordsTop = std::min(staff.chordsTop, ring.OuterTop());
     AddVerticalLine(staff, LineKind::Barline, staff.staffLeft, bravura::ThinBarlineThickness);
     AddStaffLines(staff);
 

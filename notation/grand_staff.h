@@ -151,6 +151,7 @@ struct GrandStaff
     std::vector<PlacedChord> chords;
     std::vector<PlacedRing> rings;
     double measureWidth = 0; // every measure's, bar line to bar line
+    double chordsTop = 0;    // the highest ink of any chord: notehead, accidental, ledger line
 
     // y of a staff position on a staff.
     double YOf(Clef clef, int staffPosition) const;

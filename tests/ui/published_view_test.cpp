@@ -8,6 +8,7 @@
 #include "harmony/chord_tones.h"
 #include "harmony/notes.h"
 #include "ui/main_view.h"
+#include "ui/staff_painter.h"
 #include "ui/staff_view.h"
 #include "ui/staff_window.h"
 
@@ -187,6 +188,42 @@ private slots:
                                             .arg(QString::fromUtf8(key.listText.data()),
                                                  dominants ? QStringLiteral(", dom") : QString())
                                             .arg(c)));
+                }
+            }
+    }
+
+    // The band behind a chord, filled when it is current and framed when it sounds, holds
+    // all its notes' ink with room for the frame (three tenths of a space) and more: the
+    // field's upper chords too, up to two ledger lines over the treble staff.
+    void theBandHoldsItsChordsInk()
+    {
+        ui::PublishedView shown;
+        StaffWindow window(shown);
+        for (const char* keyText :
+             {"Sol Maior - 1 Sustenido", "Dó # Maior - 7 Sustenidos", "Lá b Maior - 4 Bemóis"})
+            for (bool dominants : {false, true}) {
+                shown.Publish(FieldView(Key(keyText), dominants));
+                const notation::GrandStaff& staff = window.Staff->Layout();
+                for (std::size_t c = 0; c < staff.chords.size(); ++c) {
+                    const QRectF band = ui::ChordBand(staff, staff.chords[c]);
+                    const QRectF inside = band.adjusted(0.4, 0.4, -0.4, -0.4);
+                    const auto holds = [&](double left, double top, double right, double bottom) {
+                        return inside.left() <= left && inside.top() <= top &&
+                               inside.right() >= right && inside.bottom() >= bottom;
+                    };
+                    for (const notation::PlacedGlyph& glyph : staff.glyphs) {
+                        if (glyph.chord != static_cast<int>(c))
+                            continue;
+                        const auto& m = notation::MetricsOf(glyph.glyph);
+                        QVERIFY2(holds(glyph.x + m.left, glyph.y - m.top, glyph.x + m.right,
+                                       glyph.y - m.bottom),
+                                 keyText);
+                    }
+                    for (const notation::PlacedLine& line : staff.lines)
+                        if (line.chord == static_cast<int>(c))
+                            QVERIFY2(holds(line.x1, line.y1 - line.thickness / 2, line.x2,
+                                           line.y2 + line.thickness / 2),
+                                     keyText);
                 }
             }
     }
