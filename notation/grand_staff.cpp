@@ -237,26 +237,30 @@ StaffChord MakeStaffChord(Clef clef, std::vector<StaffNote> notes, const KeySign
     return chord;
 }
 
-// One text line under a chord, before it is broken to the measure's width.
+// One text line under a chord, before it is broken to the measure's width, and the row
+// it stands in across the measures: the degree's, the name's, each tone's from the
+// highest down.
 struct TextItem
 {
     std::string text;
     TextStyle style;
     bool marked;
+    std::size_t row;
 };
 
 // The degree, the name, and with showTones the tones from the highest down, written
 // with accidental signs.
 std::vector<TextItem> TextItems(const ChordInput& chord)
 {
-    std::vector<TextItem> items{{chord.degree, TextStyle::Degree, false}};
+    std::vector<TextItem> items{{chord.degree, TextStyle::Degree, false, 0}};
     if (!chord.name.empty())
-        items.push_back({WithAccidentalSigns(chord.name), TextStyle::Name, false});
+        items.push_back({WithAccidentalSigns(chord.name), TextStyle::Name, false, 1});
     if (chord.showTones)
         for (std::size_t i = chord.positions.size(); i-- > 0;)
             items.push_back({WithAccidentalSigns(harmony::NoteNames.at(
                                  static_cast<std::size_t>(chord.positions[i]))),
-                             TextStyle::Tone, static_cast<int>(i) == chord.changedTone});
+                             TextStyle::Tone, static_cast<int>(i) == chord.changedTone,
+                             2 + chord.positions.size() - 1 - i});
     return items;
 }
 
@@ -439,14 +443,33 @@ void AddStaffChord(GrandStaff& staff, const StaffChord& part, double anchor, int
     }
 }
 
-// The texts under a chord, centred, each broken to the measure's width, from textTop
-// down; returns their height.
-double AddTexts(GrandStaff& staff, const std::vector<TextItem>& items, double centre,
-                double textTop, int chordIndex, const TextMetrics& metrics)
+// The height of each row of texts, as the tallest of its texts broken to the measures'
+// width: a row stands at one height across the measures, so that the names line up, and
+// so do the tones, however many lines a name takes.
+std::vector<double> RowHeights(const GrandStaff& staff, const std::vector<Measure>& measures,
+                               const TextMetrics& metrics)
 {
     const double room = staff.measureWidth - 2 * TextPadding;
-    double baseline = textTop;
-    for (const TextItem& item : items)
+    std::vector<double> heights;
+    for (const Measure& measure : measures)
+        for (const TextItem& item : measure.items) {
+            if (heights.size() <= item.row)
+                heights.resize(item.row + 1, 0.0);
+            const double lines =
+                static_cast<double>(WrapText(item.text, room, metrics, item.style).size());
+            heights[item.row] = std::max(heights[item.row], lines * metrics.LineHeight(item.style));
+        }
+    return heights;
+}
+
+// The texts under a chord, centred, each broken to the measure's width, each row from
+// its top down.
+void AddTexts(GrandStaff& staff, const std::vector<TextItem>& items, double centre,
+              const std::vector<double>& rowTops, int chordIndex, const TextMetrics& metrics)
+{
+    const double room = staff.measureWidth - 2 * TextPadding;
+    for (const TextItem& item : items) {
+        double baseline = rowTops[item.row];
         for (std::string& line : WrapText(item.text, room, metrics, item.style)) {
             const double height = metrics.LineHeight(item.style);
             baseline += height;
@@ -454,7 +477,7 @@ double AddTexts(GrandStaff& staff, const std::vector<TextItem>& items, double ce
             staff.texts.push_back({item.style, std::move(line), centre, baseline - height / 4,
                                    chordIndex, item.marked});
         }
-    return baseline - textTop;
+    }
 }
 
 // The bar line that ends a measure: double before a new section, final at the end.
@@ -484,8 +507,10 @@ std::pair<double, double> AddMeasures(GrandStaff& staff, const StaffInput& input
                                       const std::vector<Measure>& measures, double x,
                                       const TextMetrics& metrics)
 {
-    const double textTop = StaffBottom(staff.bassTop) + TextGap;
-    double textHeight = 0;
+    std::vector<double> rowTops{StaffBottom(staff.bassTop) + TextGap};
+    for (double height : RowHeights(staff, measures, metrics))
+        rowTops.push_back(rowTops.back() + height);
+    const double textHeight = rowTops.back() - rowTops.front();
     for (std::size_t index = 0; index < measures.size(); ++index) {
         const Measure& measure = measures[index];
         const ChordInput& chord = input.chords[index];
@@ -496,8 +521,7 @@ std::pair<double, double> AddMeasures(GrandStaff& staff, const StaffInput& input
         PlacedChord placed{x, right, centre, {}, chord.current, chord.sounding};
         for (const StaffChord* part : {&measure.bass, &measure.treble})
             AddStaffChord(staff, *part, anchor, chord.changedTone, chordIndex, placed);
-        textHeight = std::max(textHeight,
-                              AddTexts(staff, measure.items, centre, textTop, chordIndex, metrics));
+        AddTexts(staff, measure.items, centre, rowTops, chordIndex, metrics);
         staff.chords.push_back(std::move(placed));
         const bool last = index + 1 == measures.size();
         AddBarLine(staff, right, last, !last && input.chords[index + 1].sectionStart);

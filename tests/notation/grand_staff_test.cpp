@@ -633,6 +633,37 @@ TEST_F(GrandStaffTest, EqualChordsTakeEqualMeasures)
     }
 }
 
+// The texts stand in rows across the measures: the degrees on one line, the names from
+// one line down, and each tone on one line, however many lines the name above it takes.
+TEST_F(GrandStaffTest, TextsStandInRowsAcrossTheMeasures)
+{
+    ChordInput longName{{9, 13, 10, 14}, "I7+", "Dó Maior com sétima maior (C7M)"};
+    ChordInput shortName{{11, 15, 12, 9}, "V7 / V", "Ré Maior (D7)"};
+    longName.showTones = shortName.showTones = true;
+    const GrandStaff staff = LayOut({testdata::DoPosition, {longName, shortName}}, metrics);
+    // Each chord's lines, top down: their style and baseline.
+    std::vector<std::vector<std::pair<TextStyle, double>>> lines(2);
+    for (const PlacedText& text : staff.texts)
+        lines[static_cast<std::size_t>(text.chord)].emplace_back(text.style, text.y);
+    const auto rows = [](const std::vector<std::pair<TextStyle, double>>& chord) {
+        // The first line of the degree, of the name and of each tone.
+        std::vector<double> tops;
+        for (std::size_t i = 0; i < chord.size(); ++i)
+            if (i == 0 || chord[i].first != chord[i - 1].first || chord[i].first == TextStyle::Tone)
+                tops.push_back(chord[i].second);
+        return tops;
+    };
+    EXPECT_EQ(lines[0].size(), 1u + 4u + 4u); // the long name on four lines
+    EXPECT_EQ(lines[1].size(), 1u + 2u + 4u); // "Ré Maior", "(D7)"
+    const std::vector<double> first = rows(lines[0]), second = rows(lines[1]);
+    ASSERT_EQ(first.size(), 6u);
+    ASSERT_EQ(second.size(), 6u);
+    for (std::size_t row = 0; row < first.size(); ++row)
+        EXPECT_NEAR(first[row], second[row], 1e-9) << "row " << row;
+    // The staff's height holds the taller column.
+    EXPECT_GE(staff.height, lines[0].back().second);
+}
+
 // Long names break between their parts first: the chord, its quality, its symbol.
 TEST_F(GrandStaffTest, LongNamesBreakBetweenTheirParts)
 {
