@@ -55,8 +55,9 @@ constexpr double Tolerance = 1e-9;
 constexpr double AccidentalClearance = 0.05;
 
 // A ledger line beside an accidental is shortened to keep this far from it, but reaches
-// at least MinLedgerExtension past the notehead.
-constexpr double LedgerClearance = 0.08;
+// at least MinLedgerExtension past the notehead: the accidentals of a chord with one at
+// a ledger line's height stand that much further out.
+constexpr double LedgerClearance = 0.15;
 constexpr double MinLedgerExtension = 0.15;
 
 // The ring round a changed notehead: its clearance inside, its stroke, and the room
@@ -172,13 +173,47 @@ void PlaceAccidentals(StaffChord& chord, double gap)
     }
 }
 
+// The line positions the notes pass beyond the staff.
+std::vector<int> LedgerPositions(const StaffChord& chord)
+{
+    std::vector<int> lines;
+    if (chord.notes.empty())
+        return lines;
+    for (int line = -2; line >= chord.notes.front().staffPosition; line -= 2)
+        lines.push_back(line);
+    for (int line = TopLine + 2; line <= chord.notes.back().staffPosition; line += 2)
+        lines.push_back(line);
+    return lines;
+}
+
+// Whether the glyph of note i's accidental, with clearance, reaches the height of a
+// line position.
+bool AccidentalCrosses(const StaffChord& chord, std::size_t i, int line)
+{
+    const bravura::GlyphMetrics& m = MetricsOf(GlyphOf(chord.accidentals[i]));
+    const double half = bravura::LegerLineThickness / 2;
+    // Staff steps are half spaces, y upwards in the font's metrics.
+    const double centre = chord.notes[i].staffPosition / 2.0;
+    return centre + m.bottom < line / 2.0 + half + LedgerClearance &&
+           centre + m.top > line / 2.0 - half - LedgerClearance;
+}
+
+// Whether an accidental stands at the height of one of the chord's ledger lines.
+bool AccidentalBesideLedger(const StaffChord& chord)
+{
+    for (int line : LedgerPositions(chord))
+        for (std::size_t i = 0; i < chord.notes.size(); ++i)
+            if (chord.accidentals[i] != Accidental::None && AccidentalCrosses(chord, i, line))
+                return true;
+    return false;
+}
+
 // Every line position the notes pass beyond the staff, as long as the noteheads that
 // reach it and their usual extension, but shortened on the left to keep clear of an
 // accidental whose glyph crosses it.
 void PlaceLedgerLines(StaffChord& chord)
 {
     const double extension = bravura::LegerLineExtension;
-    const double half = bravura::LegerLineThickness / 2;
     const auto span = [&](int line, bool below) {
         double from = 1e9, to = -1e9;
         for (std::size_t i = 0; i < chord.notes.size(); ++i) {
@@ -190,27 +225,15 @@ void PlaceLedgerLines(StaffChord& chord)
             to = std::max(to, x + NoteheadWidth());
         }
         double left = from - extension;
-        for (std::size_t i = 0; i < chord.notes.size(); ++i) {
-            if (chord.accidentals[i] == Accidental::None)
-                continue;
-            const bravura::GlyphMetrics& m = MetricsOf(GlyphOf(chord.accidentals[i]));
-            // Staff steps are half spaces, y upwards in the font's metrics.
-            const double centre = chord.notes[i].staffPosition / 2.0;
-            const bool crosses = centre + m.bottom < line / 2.0 + half + LedgerClearance &&
-                                 centre + m.top > line / 2.0 - half - LedgerClearance;
-            if (crosses)
-                left = std::max(left, chord.accidentalX[i] + m.right + LedgerClearance);
-        }
+        for (std::size_t i = 0; i < chord.notes.size(); ++i)
+            if (chord.accidentals[i] != Accidental::None && AccidentalCrosses(chord, i, line))
+                left = std::max(left, chord.accidentalX[i] +
+                                          MetricsOf(GlyphOf(chord.accidentals[i])).right +
+                                          LedgerClearance);
         chord.ledgers.push_back({line, std::min(left, from - MinLedgerExtension), to + extension});
     };
-    if (chord.notes.empty())
-        return;
-    const int lowest = chord.notes.front().staffPosition;
-    const int highest = chord.notes.back().staffPosition;
-    for (int line = -2; line >= lowest; line -= 2)
-        span(line, true);
-    for (int line = TopLine + 2; line <= highest; line += 2)
-        span(line, false);
+    for (int line : LedgerPositions(chord))
+        span(line, line < 0);
 }
 
 // One staff's part of a chord, its notes sorted bottom up. A chord with a marked tone
@@ -232,7 +255,10 @@ StaffChord MakeStaffChord(Clef clef, std::vector<StaffNote> notes, const KeySign
     chord.displaced = DisplacedNoteheads(positions);
     chord.columns = AccidentalColumns(positions, chord.accidentals);
     const PlacedRing ring = RingAround(0, 0, -1);
-    PlaceAccidentals(chord, marked ? -ring.OuterLeft() + RingAccidentalGap : AccidentalGap);
+    double gap = marked ? -ring.OuterLeft() + RingAccidentalGap : AccidentalGap;
+    if (AccidentalBesideLedger(chord))
+        gap = std::max(gap, MinLedgerExtension + LedgerClearance);
+    PlaceAccidentals(chord, gap);
     PlaceLedgerLines(chord);
     return chord;
 }

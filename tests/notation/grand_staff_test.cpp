@@ -513,8 +513,9 @@ constexpr const char* EngravedKeys[] = {"Dó # Maior - 7 Sustenidos", "Dó b Mai
 
 } // namespace
 
-// No accidental touches a ledger line, which is shortened beside it but still reaches
-// past its noteheads; the ring round a changed note holds its notehead with room to spare
+// No accidental comes within a seventh of a space of a ledger line (a third of a
+// millimetre on the handout, a gap the eye sees), which is shortened beside it but still
+// reaches past its noteheads; the ring round a changed note holds its notehead with room to spare
 // and keeps clear of every accidental.
 TEST_F(GrandStaffTest, AccidentalsKeepClearOfLedgerLinesAndRings)
 {
@@ -533,7 +534,7 @@ TEST_F(GrandStaffTest, AccidentalsKeepClearOfLedgerLinesAndRings)
                 const Box ledger{line.x1, line.y1 - line.thickness / 2, line.x2,
                                  line.y1 + line.thickness / 2};
                 for (const Box& accidental : accidentals) {
-                    EXPECT_TRUE(accidental.ClearOf(ledger, 0.05)) << "ledger at y " << line.y1;
+                    EXPECT_TRUE(accidental.ClearOf(ledger, 0.14)) << "ledger at y " << line.y1;
                     besideLedger +=
                         accidental.top < ledger.bottom && accidental.bottom > ledger.top;
                 }
