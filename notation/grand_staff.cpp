@@ -55,8 +55,9 @@ constexpr double Tolerance = 1e-9;
 constexpr double AccidentalClearance = 0.05;
 
 // A ledger line beside an accidental is shortened to keep this far from it, but reaches
-// at least MinLedgerExtension past the notehead.
-constexpr double LedgerClearance = 0.08;
+// at least MinLedgerExtension past the notehead: the accidentals of a chord with one at
+// a ledger line's height stand that much further out.
+constexpr double LedgerClearance = 0.15;
 constexpr double MinLedgerExtension = 0.15;
 
 // The ring round a changed notehead: its clearance inside, its stroke, and the room
@@ -172,13 +173,47 @@ void PlaceAccidentals(StaffChord& chord, double gap)
     }
 }
 
+// The line positions the notes pass beyond the staff.
+std::vector<int> LedgerPositions(const StaffChord& chord)
+{
+    std::vector<int> lines;
+    if (chord.notes.empty())
+        return lines;
+    for (int line = -2; line >= chord.notes.front().staffPosition; line -= 2)
+        lines.push_back(line);
+    for (int line = TopLine + 2; line <= chord.notes.back().staffPosition; line += 2)
+        lines.push_back(line);
+    return lines;
+}
+
+// Whether the glyph of note i's accidental, with clearance, reaches the height of a
+// line position.
+bool AccidentalCrosses(const StaffChord& chord, std::size_t i, int line)
+{
+    const bravura::GlyphMetrics& m = MetricsOf(GlyphOf(chord.accidentals[i]));
+    const double half = bravura::LegerLineThickness / 2;
+    // Staff steps are half spaces, y upwards in the font's metrics.
+    const double centre = chord.notes[i].staffPosition / 2.0;
+    return centre + m.bottom < line / 2.0 + half + LedgerClearance &&
+           centre + m.top > line / 2.0 - half - LedgerClearance;
+}
+
+// Whether an accidental stands at the height of one of the chord's ledger lines.
+bool AccidentalBesideLedger(const StaffChord& chord)
+{
+    for (int line : LedgerPositions(chord))
+        for (std::size_t i = 0; i < chord.notes.size(); ++i)
+            if (chord.accidentals[i] != Accidental::None && AccidentalCrosses(chord, i, line))
+                return true;
+    return false;
+}
+
 // Every line position the notes pass beyond the staff, as long as the noteheads that
 // reach it and their usual extension, but shortened on the left to keep clear of an
 // accidental whose glyph crosses it.
 void PlaceLedgerLines(StaffChord& chord)
 {
     const double extension = bravura::LegerLineExtension;
-    const double half = bravura::LegerLineThickness / 2;
     const auto span = [&](int line, bool below) {
         double from = 1e9, to = -1e9;
         for (std::size_t i = 0; i < chord.notes.size(); ++i) {
@@ -190,27 +225,15 @@ void PlaceLedgerLines(StaffChord& chord)
             to = std::max(to, x + NoteheadWidth());
         }
         double left = from - extension;
-        for (std::size_t i = 0; i < chord.notes.size(); ++i) {
-            if (chord.accidentals[i] == Accidental::None)
-                continue;
-            const bravura::GlyphMetrics& m = MetricsOf(GlyphOf(chord.accidentals[i]));
-            // Staff steps are half spaces, y upwards in the font's metrics.
-            const double centre = chord.notes[i].staffPosition / 2.0;
-            const bool crosses = centre + m.bottom < line / 2.0 + half + LedgerClearance &&
-                                 centre + m.top > line / 2.0 - half - LedgerClearance;
-            if (crosses)
-                left = std::max(left, chord.accidentalX[i] + m.right + LedgerClearance);
-        }
+        for (std::size_t i = 0; i < chord.notes.size(); ++i)
+            if (chord.accidentals[i] != Accidental::None && AccidentalCrosses(chord, i, line))
+                left = std::max(left, chord.accidentalX[i] +
+                                          MetricsOf(GlyphOf(chord.accidentals[i])).right +
+                                          LedgerClearance);
         chord.ledgers.push_back({line, std::min(left, from - MinLedgerExtension), to + extension});
     };
-    if (chord.notes.empty())
-        return;
-    const int lowest = chord.notes.front().staffPosition;
-    const int highest = chord.notes.back().staffPosition;
-    for (int line = -2; line >= lowest; line -= 2)
-        span(line, true);
-    for (int line = TopLine + 2; line <= highest; line += 2)
-        span(line, false);
+    for (int line : LedgerPositions(chord))
+        span(line, line < 0);
 }
 
 // One staff's part of a chord, its notes sorted bottom up. A chord with a marked tone
@@ -232,31 +255,38 @@ StaffChord MakeStaffChord(Clef clef, std::vector<StaffNote> notes, const KeySign
     chord.displaced = DisplacedNoteheads(positions);
     chord.columns = AccidentalColumns(positions, chord.accidentals);
     const PlacedRing ring = RingAround(0, 0, -1);
-    PlaceAccidentals(chord, marked ? -ring.OuterLeft() + RingAccidentalGap : AccidentalGap);
+    double gap = marked ? -ring.OuterLeft() + RingAccidentalGap : AccidentalGap;
+    if (AccidentalBesideLedger(chord))
+        gap = std::max(gap, MinLedgerExtension + LedgerClearance);
+    PlaceAccidentals(chord, gap);
     PlaceLedgerLines(chord);
     return chord;
 }
 
-// One text line under a chord, before it is broken to the measure's width.
+// One text line under a chord, before it is broken to the measure's width, and the row
+// it stands in across the measures: the degree's, the name's, each tone's from the
+// highest down.
 struct TextItem
 {
     std::string text;
     TextStyle style;
     bool marked;
+    std::size_t row;
 };
 
 // The degree, the name, and with showTones the tones from the highest down, written
 // with accidental signs.
 std::vector<TextItem> TextItems(const ChordInput& chord)
 {
-    std::vector<TextItem> items{{chord.degree, TextStyle::Degree, false}};
+    std::vector<TextItem> items{{chord.degree, TextStyle::Degree, false, 0}};
     if (!chord.name.empty())
-        items.push_back({WithAccidentalSigns(chord.name), TextStyle::Name, false});
+        items.push_back({WithAccidentalSigns(chord.name), TextStyle::Name, false, 1});
     if (chord.showTones)
         for (std::size_t i = chord.positions.size(); i-- > 0;)
             items.push_back({WithAccidentalSigns(harmony::NoteNames.at(
                                  static_cast<std::size_t>(chord.positions[i]))),
-                             TextStyle::Tone, static_cast<int>(i) == chord.changedTone});
+                             TextStyle::Tone, static_cast<int>(i) == chord.changedTone,
+                             2 + chord.positions.size() - 1 - i});
     return items;
 }
 
@@ -325,11 +355,17 @@ std::vector<std::string_view> Phrases(std::string_view text)
     return phrases;
 }
 
-// The width a text line asks of its measure: all of it when it is kept whole; for a
-// longer one, each phrase up to that limit, and at least its widest word.
-double TextNeed(const TextItem& item, const TextMetrics& metrics)
+// The widest a text stands whole: the usual, or less as the input asks.
+double WholeTextWidth(const StaffInput& input, const TextMetrics& metrics)
 {
-    const double limit = WholeLineHeights * metrics.LineHeight(TextStyle::Name);
+    const double usual = WholeLineHeights * metrics.LineHeight(TextStyle::Name);
+    return input.textWidth > 0 ? std::min(usual, input.textWidth) : usual;
+}
+
+// The width a text line asks of its measure: all of it when it is kept whole (up to
+// limit); for a longer one, each phrase up to that limit, and at least its widest word.
+double TextNeed(const TextItem& item, double limit, const TextMetrics& metrics)
+{
     const double whole = metrics.Width(item.text, item.style);
     if (whole <= limit)
         return whole;
@@ -344,7 +380,8 @@ double TextNeed(const TextItem& item, const TextMetrics& metrics)
 
 // The width every measure takes: room for the widest chord's ink on either side of the
 // notes' centre, and for the widest text's need.
-double MeasureWidth(const std::vector<Measure>& measures, const TextMetrics& metrics)
+double MeasureWidth(const std::vector<Measure>& measures, double textLimit,
+                    const TextMetrics& metrics)
 {
     const double w = NoteheadWidth();
     double half = MinMeasure / 2;
@@ -355,7 +392,7 @@ double MeasureWidth(const std::vector<Measure>& measures, const TextMetrics& met
         half =
             std::max({half, leftInk + w / 2 + MeasurePadding, rightInk - w / 2 + MeasurePadding});
         for (const TextItem& item : measure.items)
-            text = std::max(text, TextNeed(item, metrics));
+            text = std::max(text, TextNeed(item, textLimit, metrics));
     }
     return std::max(2 * half, text + 2 * TextPadding);
 }
@@ -432,14 +469,33 @@ void AddStaffChord(GrandStaff& staff, const StaffChord& part, double anchor, int
     }
 }
 
-// The texts under a chord, centred, each broken to the measure's width, from textTop
-// down; returns their height.
-double AddTexts(GrandStaff& staff, const std::vector<TextItem>& items, double centre,
-                double textTop, int chordIndex, const TextMetrics& metrics)
+// The height of each row of texts, as the tallest of its texts broken to the measures'
+// width: a row stands at one height across the measures, so that the names line up, and
+// so do the tones, however many lines a name takes.
+std::vector<double> RowHeights(const GrandStaff& staff, const std::vector<Measure>& measures,
+                               const TextMetrics& metrics)
 {
     const double room = staff.measureWidth - 2 * TextPadding;
-    double baseline = textTop;
-    for (const TextItem& item : items)
+    std::vector<double> heights;
+    for (const Measure& measure : measures)
+        for (const TextItem& item : measure.items) {
+            if (heights.size() <= item.row)
+                heights.resize(item.row + 1, 0.0);
+            const double lines =
+                static_cast<double>(WrapText(item.text, room, metrics, item.style).size());
+            heights[item.row] = std::max(heights[item.row], lines * metrics.LineHeight(item.style));
+        }
+    return heights;
+}
+
+// The texts under a chord, centred, each broken to the measure's width, each row from
+// its top down.
+void AddTexts(GrandStaff& staff, const std::vector<TextItem>& items, double centre,
+              const std::vector<double>& rowTops, int chordIndex, const TextMetrics& metrics)
+{
+    const double room = staff.measureWidth - 2 * TextPadding;
+    for (const TextItem& item : items) {
+        double baseline = rowTops[item.row];
         for (std::string& line : WrapText(item.text, room, metrics, item.style)) {
             const double height = metrics.LineHeight(item.style);
             baseline += height;
@@ -447,7 +503,7 @@ double AddTexts(GrandStaff& staff, const std::vector<TextItem>& items, double ce
             staff.texts.push_back({item.style, std::move(line), centre, baseline - height / 4,
                                    chordIndex, item.marked});
         }
-    return baseline - textTop;
+    }
 }
 
 // The bar line that ends a measure: double before a new section, final at the end.
@@ -477,8 +533,10 @@ std::pair<double, double> AddMeasures(GrandStaff& staff, const StaffInput& input
                                       const std::vector<Measure>& measures, double x,
                                       const TextMetrics& metrics)
 {
-    const double textTop = StaffBottom(staff.bassTop) + TextGap;
-    double textHeight = 0;
+    std::vector<double> rowTops{StaffBottom(staff.bassTop) + TextGap};
+    for (double height : RowHeights(staff, measures, metrics))
+        rowTops.push_back(rowTops.back() + height);
+    const double textHeight = rowTops.back() - rowTops.front();
     for (std::size_t index = 0; index < measures.size(); ++index) {
         const Measure& measure = measures[index];
         const ChordInput& chord = input.chords[index];
@@ -489,8 +547,7 @@ std::pair<double, double> AddMeasures(GrandStaff& staff, const StaffInput& input
         PlacedChord placed{x, right, centre, {}, chord.current, chord.sounding};
         for (const StaffChord* part : {&measure.bass, &measure.treble})
             AddStaffChord(staff, *part, anchor, chord.changedTone, chordIndex, placed);
-        textHeight = std::max(textHeight,
-                              AddTexts(staff, measure.items, centre, textTop, chordIndex, metrics));
+        AddTexts(staff, measure.items, centre, rowTops, chordIndex, metrics);
         staff.chords.push_back(std::move(placed));
         const bool last = index + 1 == measures.size();
         AddBarLine(staff, right, last, !last && input.chords[index + 1].sectionStart);
@@ -647,11 +704,21 @@ GrandStaff LayOut(const StaffInput& input, const TextMetrics& metrics)
     } else {
         // Widened evenly to reach the width asked for.
         const double count = static_cast<double>(measures.size());
-        staff.measureWidth = std::max(MeasureWidth(measures, metrics),
-                                      (input.minWidth - firstMeasure - RightMargin) / count);
+        staff.measureWidth =
+            std::max(MeasureWidth(measures, WholeTextWidth(input, metrics), metrics),
+                     (input.minWidth - firstMeasure - RightMargin) / count);
         std::tie(x, textHeight) = AddMeasures(staff, input, measures, firstMeasure, metrics);
     }
     staff.staffRight = x;
+    staff.chordsTop = staff.trebleTop;
+    for (const PlacedGlyph& glyph : staff.glyphs)
+        if (glyph.chord >= 0)
+            staff.chordsTop = std::min(staff.chordsTop, glyph.y - MetricsOf(glyph.glyph).top);
+    for (const PlacedLine& line : staff.lines)
+        if (line.chord >= 0)
+            staff.chordsTop = std::min(staff.chordsTop, line.y1 - line.thickness / 2);
+    for (const PlacedRing& ring : staff.rings)
+        staff.chordsTop = std::min(staff.chordsTop, ring.OuterTop());
     AddVerticalLine(staff, LineKind::Barline, staff.staffLeft, bravura::ThinBarlineThickness);
     AddStaffLines(staff);
 

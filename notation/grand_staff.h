@@ -52,6 +52,10 @@ struct StaffInput
     std::int32_t keyIndex; // the tonic's NoteNames position (2 to 16), or harmony::NoKey
     std::vector<ChordInput> chords;
     double minWidth = 0; // measures are widened evenly to reach it
+    // The widest a text may stand whole, in staff spaces, for a narrow page: a longer one
+    // is broken between its phrases, and a phrase longer still between its words. 0 (or
+    // more than the usual) for the usual, about four and a half name lines' heights.
+    double textWidth = 0;
 };
 
 struct PlacedGlyph
@@ -147,6 +151,7 @@ struct GrandStaff
     std::vector<PlacedChord> chords;
     std::vector<PlacedRing> rings;
     double measureWidth = 0; // every measure's, bar line to bar line
+    double chordsTop = 0;    // the highest ink of any chord: notehead, accidental, ledger line
 
     // y of a staff position on a staff.
     double YOf(Clef clef, int staffPosition) const;
@@ -157,11 +162,12 @@ double StaffY(double top, int staffPosition);
 
 // Lays out the grand staff: brace, clefs, the key's signature on both staves, then each
 // chord in a measure of its own as whole notes, the close chord in root position on the
-// treble staff and its root on the bass staff, with the texts under it; a chord of the
-// field in its column's register (recordings::VoiceFieldChord), any other with its root
-// from Sol 3 to Fá # 4 and the bass an octave lower (recordings::VoiceTones).
-// The chords last alike, so every measure is as wide: as the widest chord's ink and
-// texts need, a long name broken into lines to fit. Accidentals keep clear of ledger
+// treble staff and its root on the bass staff, with the texts under it in rows across
+// the measures; a chord of the field in its column's register
+// (recordings::VoiceFieldChord), any other with its root from Sol 3 to Fá # 4 and the
+// bass an octave lower (recordings::VoiceTones). The chords last alike, so every
+// measure is as wide: as the widest chord's ink and texts need, a long name (or any
+// longer than textWidth) broken into lines to fit. Accidentals keep clear of ledger
 // lines (which are shortened beside them) and of the ring round a changed notehead.
 // With harmony::NoKey, the staves with their clefs and no chord. A chord with no tones
 // throws std::invalid_argument.

@@ -12,11 +12,13 @@
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 
@@ -27,20 +29,28 @@ namespace {
 // The page's frame, in millimetres.
 constexpr double Margin = 12.0;
 constexpr double TitleSize = 6.0;   // the title's pixel size
+constexpr double TitleLines = 1.6;  // the title's line and the room under it, in its lines
 constexpr double HeadingSize = 4.2; // each staff's heading
 constexpr double FooterSize = 3.2;  // 9 points
+constexpr double FooterLines = 3;   // the line on the recordings (up to two) and the credit
 constexpr double HeadingGap = 2.0;  // between a heading and its staff
 constexpr double SectionGap = 5.0;  // between a staff's texts and the next heading, at least
-// The largest staff space, and the PDF's resolution.
+// The staff space: from MinSpace to MaxSpace as a page allows; down to LowestSpace (a
+// staff 4.4 mm high, still read with ease) only on a page too small for the texts at
+// their sizes otherwise.
+constexpr double LowestSpace = 1.1;
 constexpr double MinSpace = 1.6;
 constexpr double MaxSpace = 2.6;
 constexpr int PdfDotsPerInch = 600;
-// The staves' texts, in points: readable on a photocopy, and small enough for the eight
-// chord names of a seven-accidental key to stand apart on a line.
+// The staves' texts, in points: readable on a photocopy, and never made smaller. On a
+// page too narrow for them, names are broken into lines instead.
 constexpr double DegreePoints = 9.5;
 constexpr double NamePoints = 9.0;
 constexpr double TonePoints = 9.0;
 constexpr double MillimetresPerPoint = 25.4 / 72;
+// The widest a text stands whole on a narrow page is found to this, in millimetres:
+// from a word a line up to the usual.
+constexpr double WidestTextWidth = 60.0;
 
 QFont PageFont(double pixelSize, bool bold)
 {
@@ -83,124 +93,242 @@ QByteArray PagePdf(const notation::Handout& handout, const QPageSize& size,
     return bytes;
 }
 
-// The handout's staves laid out for the room they have (in the painter's units, mm of
-// them to a millimetre): one staff space for the three staves, as large as that width and
-// height allow, from MinSpace to MaxSpace. The texts have a size of their own on paper: a
-// larger space makes the staves wider and higher around texts of the same size, so the
-// largest space that fits is found by halving. Should the texts not fit even at MinSpace,
-// they are made smaller until they do. Last, laid out to the full width, so that the
-// staves line up.
-struct FittedStaves
+// The page's fonts and the room its fixed parts take, in the painter's units.
+struct PageFrame
 {
-    std::vector<notation::GrandStaff> staves;
-    double space;
-    TextSizes sizes;
-    double spare; // the height left over
+    double mm;
+    QRectF content;
+    QFont title, heading, footer;
+    double titleHeight, headingHeight, footerHeight;
+    std::vector<double> headingHeights; // each section's, on as many lines as it needs
+
+    PageFrame(const QRectF& page, double dotsPerMm, const notation::Handout& handout)
+        : mm(dotsPerMm),
+          content(page.adjusted(Margin * mm, Margin * mm, -Margin * mm, -Margin * mm)),
+          title(PageFont(TitleSize * mm, true)), heading(PageFont(HeadingSize * mm, true)),
+          footer(PageFont(FooterSize * mm, false)), titleHeight(QFontMetricsF(title).lineSpacing()),
+          headingHeight(QFontMetricsF(heading).lineSpacing()),
+          footerHeight(QFontMetricsF(footer).lineSpacing())
+    {
+        const QFontMetricsF metrics(heading);
+        for (const notation::HandoutSection& section : handout.sections)
+            headingHeights.push_back(
+                std::max(headingHeight, metrics
+                                            .boundingRect(QRectF(0, 0, content.width(), 0),
+                                                          Qt::AlignLeft | Qt::TextWordWrap,
+                                                          ToQString(section.heading))
+                                            .height()));
+    }
+
+    // The height left for the staves of a page of the sections from first to before end,
+    // the first page under the title; what the staves leave goes between the sections.
+    double StavesRoom(bool firstPage, std::size_t first, std::size_t end) const
+    {
+        double room = content.height() - (firstPage ? titleHeight * TitleLines : 0.0) -
+                      static_cast<double>(end - first - 1) * SectionGap * mm -
+                      FooterLines * footerHeight;
+        for (std::size_t i = first; i < end; ++i)
+            room -= headingHeights[i] + HeadingGap * mm;
+        return room;
+    }
 };
 
-FittedStaves FitStaves(const notation::Handout& handout, QSizeF room, double mm)
+// The texts' sizes in staff spaces of a size, rounded up to the fonts' units so that
+// no text comes out smaller than its points.
+TextSizes TextSizesAt(double space, double mm)
 {
-    // The texts' sizes in staff spaces, at a scale of their sizes in points.
-    const auto textSizes = [&](double space, double scale) {
-        const double points = MillimetresPerPoint * mm * scale / space;
-        return TextSizes{DegreePoints * points, NamePoints * points, TonePoints * points};
+    const auto size = [&](double points) {
+        return std::ceil(points * MillimetresPerPoint * mm / space * UnitsPerSpace) / UnitsPerSpace;
     };
-    FittedStaves fitted;
-    double heights = 0;
-    const auto layOut = [&](double space, double scale, double minWidth) {
-        const StaffTextMetrics metrics(textSizes(space, scale));
-        fitted.staves.clear();
-        heights = 0;
-        double widest = 0;
-        for (const notation::HandoutSection& section : handout.sections) {
-            notation::StaffInput input = section.staff;
-            input.minWidth = minWidth;
-            fitted.staves.push_back(notation::LayOut(input, metrics));
-            widest = std::max(widest, fitted.staves.back().width);
-            heights += fitted.staves.back().height;
-        }
-        return widest * space <= room.width() && heights * space <= room.height();
-    };
-    const auto largest = [](double low, double high, const std::function<bool(double)>& fits) {
-        for (int round = 0; round < 7; ++round) { // to a 128th of the range, 0.01 mm
-            const double middle = (low + high) / 2;
-            (fits(middle) ? low : high) = middle;
-        }
-        return low;
-    };
-    double scale = 1;
-    if (!layOut(MinSpace * mm, scale, 0))
-        scale = largest(0.2, 1, [&](double smaller) { return layOut(MinSpace * mm, smaller, 0); });
-    fitted.space = layOut(MaxSpace * mm, scale, 0)
-                       ? MaxSpace * mm
-                       : largest(MinSpace * mm, MaxSpace * mm,
-                                 [&](double candidate) { return layOut(candidate, scale, 0); });
-    fitted.sizes = textSizes(fitted.space, scale);
-    layOut(fitted.space, scale, room.width() / fitted.space);
-    fitted.spare = std::max(0.0, room.height() - heights * fitted.space);
-    return fitted;
+    return {size(DegreePoints), size(NamePoints), size(TonePoints)};
+}
+
+// Halves the range [low, high] seven times (to a 128th of it) for the largest value at
+// which fits holds, given that it holds at low.
+double Largest(double low, double high, const std::function<bool(double)>& fits)
+{
+    for (int round = 0; round < 7; ++round) {
+        const double middle = (low + high) / 2;
+        (fits(middle) ? low : high) = middle;
+    }
+    return low;
 }
 
 } // namespace
 
+// The handout's staves are laid out for the room they have: one staff space for all, as
+// large as the width and the height allow, from MinSpace to MaxSpace. The texts have a
+// size of their own on paper: a larger space makes the staves wider and higher around
+// texts of the same size, so the largest space that fits is found by halving. On a page
+// where the texts do not fit so, the names are broken into lines as far as the width
+// needs, and the staves get smaller, down to LowestSpace; and where a page cannot hold
+// every section even then, the sections go on as many pages as they need. Last, laid
+// out to the full width, so that the staves line up.
+HandoutLayout LayOutHandout(const QRectF& page, double dotsPerMm, const notation::Handout& handout)
+{
+    const PageFrame frame(page, dotsPerMm, handout);
+    const double mm = dotsPerMm;
+    const std::size_t count = handout.sections.size();
+    HandoutLayout layout;
+    double widest = 0;
+    std::vector<double> heights; // in staff spaces
+    // textWidth in millimetres, 0 for the usual.
+    const auto layOut = [&](double space, double textWidth, double minWidth) {
+        layout.space = space;
+        layout.sizes = TextSizesAt(space, mm);
+        const StaffTextMetrics metrics(layout.sizes);
+        layout.staves.clear();
+        heights.clear();
+        widest = 0;
+        for (const notation::HandoutSection& section : handout.sections) {
+            notation::StaffInput input = section.staff;
+            input.minWidth = minWidth;
+            input.textWidth = textWidth * mm / space;
+            layout.staves.push_back(notation::LayOut(input, metrics));
+            widest = std::max(widest, layout.staves.back().width);
+            heights.push_back(layout.staves.back().height);
+        }
+    };
+    // The sections in order, each page taking as many as its height holds: the first
+    // section of each page, or none when a section is too high for a page of its own.
+    const auto pack = [&]() {
+        std::vector<std::size_t> starts;
+        for (std::size_t first = 0; first < count;) {
+            const bool firstPage = starts.empty();
+            double staves = heights[first] * layout.space;
+            if (staves > frame.StavesRoom(firstPage, first, first + 1))
+                return std::vector<std::size_t>{};
+            std::size_t next = first + 1;
+            for (; next < count; ++next) {
+                const double more = staves + heights[next] * layout.space;
+                if (more > frame.StavesRoom(firstPage, first, next + 1))
+                    break;
+                staves = more;
+            }
+            starts.push_back(first);
+            first = next;
+        }
+        return starts;
+    };
+    const auto widthFits = [&]() { return widest * layout.space <= frame.content.width(); };
+    const auto fits = [&](double space, double textWidth, std::size_t pages) {
+        layOut(space, textWidth, 0);
+        if (!widthFits())
+            return false;
+        const std::size_t used = pack().size();
+        return used > 0 && used <= pages;
+    };
+    // The widest text width at which the staves' width fits, and whether the sections
+    // then fit the pages.
+    double textWidth = 0;
+    const auto fitsBroken = [&](double space, std::size_t pages) {
+        const auto narrowEnough = [&](double width) {
+            layOut(space, width, 0);
+            return widthFits();
+        };
+        if (!narrowEnough(WidestTextWidth / 128)) // a word a line
+            return false;
+        textWidth = Largest(WidestTextWidth / 128, WidestTextWidth, narrowEnough);
+        return fits(space, textWidth, pages);
+    };
+
+    double space = 0;
+    bool found = false;
+    for (std::size_t pages = 1; pages <= count && !found; ++pages) {
+        const auto usual = [&](double candidate) { return fits(candidate, 0, pages); };
+        const auto broken = [&](double candidate) { return fitsBroken(candidate, pages); };
+        if (usual(MinSpace * mm)) {
+            found = true;
+            textWidth = 0;
+            space =
+                usual(MaxSpace * mm) ? MaxSpace * mm : Largest(MinSpace * mm, MaxSpace * mm, usual);
+        } else if (broken(LowestSpace * mm)) {
+            found = true;
+            space = broken(MinSpace * mm) ? MinSpace * mm
+                                          : Largest(LowestSpace * mm, MinSpace * mm, broken);
+            broken(space); // the text width for that space
+        }
+    }
+    // With no fit at all (a page far smaller than any paper for a handout), a section a
+    // page at the smallest, a word a line.
+    if (!found) {
+        space = LowestSpace * mm;
+        textWidth = WidestTextWidth / 128;
+    }
+    layOut(space, textWidth, 0);
+    layout.pageStarts = pack();
+    if (layout.pageStarts.empty())
+        for (std::size_t i = 0; i < count; ++i)
+            layout.pageStarts.push_back(i);
+    layOut(space, textWidth, frame.content.width() / space);
+    return layout;
+}
+
 void PaintHandout(QPainter& painter, const QRectF& page, double dotsPerMm,
                   const notation::Handout& handout, const QString& attachmentsLine)
 {
-    const double mm = dotsPerMm;
-    const QRectF content = page.adjusted(Margin * mm, Margin * mm, -Margin * mm, -Margin * mm);
+    const PageFrame frame(page, dotsPerMm, handout);
+    const double mm = frame.mm;
+    const QRectF& content = frame.content;
+    const HandoutLayout layout = LayOutHandout(page, dotsPerMm, handout);
+    auto* pages = dynamic_cast<QPagedPaintDevice*>(painter.device());
     const StaffColors colors = PrintColors();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.fillRect(page, colors.paper);
-    painter.setPen(colors.ink);
-
-    const QFont title = PageFont(TitleSize * mm, true);
-    const QFont heading = PageFont(HeadingSize * mm, true);
-    const QFont footer = PageFont(FooterSize * mm, false);
-    const double titleHeight = QFontMetricsF(title).lineSpacing();
-    const double headingHeight = QFontMetricsF(heading).lineSpacing();
-    const double footerHeight = QFontMetricsF(footer).lineSpacing();
-
-    const double sections = static_cast<double>(handout.sections.size());
-    const double fixed = titleHeight * 1.6 + sections * (headingHeight + HeadingGap * mm) +
-                         (sections - 1) * SectionGap * mm + 3 * footerHeight;
-    const FittedStaves fitted =
-        FitStaves(handout, QSizeF(content.width(), content.height() - fixed), mm);
-    const std::vector<notation::GrandStaff>& staves = fitted.staves;
-    const double space = fitted.space;
-    // What height is left goes between the sections, so that the page is filled evenly.
-    const double sectionGap = SectionGap * mm + fitted.spare / sections;
-
-    double y = content.top();
-    // The title's accidentals as signs, as the staves' texts have them.
-    const QFontMetricsF titleMetrics(title);
-    DrawCentredText(painter,
-                    QPointF(content.center().x(),
-                            y + (titleHeight + titleMetrics.ascent() - titleMetrics.descent()) / 2),
-                    ToQString(notation::WithAccidentalSigns(handout.title)), title);
-    y += titleHeight * 1.6;
-    for (std::size_t i = 0; i < staves.size(); ++i) {
-        painter.setFont(heading);
+    for (std::size_t p = 0; p < layout.pageStarts.size(); ++p) {
+        if (p > 0 && (!pages || !pages->newPage()))
+            break;
+        const std::size_t first = layout.pageStarts[p];
+        const std::size_t end =
+            p + 1 < layout.pageStarts.size() ? layout.pageStarts[p + 1] : layout.staves.size();
+        const bool last = end == layout.staves.size();
+        painter.fillRect(page, colors.paper);
         painter.setPen(colors.ink);
-        painter.drawText(QRectF(content.left(), y, content.width(), headingHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter, ToQString(handout.sections[i].heading));
-        y += headingHeight + HeadingGap * mm;
-        PaintStaff(painter, staves[i], QPointF(content.left(), y), space, colors, false,
-                   fitted.sizes);
-        y += staves[i].height * space + sectionGap;
-    }
 
-    painter.setFont(footer);
-    painter.setPen(colors.ink);
-    // The line on the recordings may take two lines, above the credit's.
-    const QRectF foot(content.left(), content.bottom() - 3 * footerHeight, content.width(),
-                      3 * footerHeight);
-    if (!attachmentsLine.isEmpty())
-        painter.drawText(foot.adjusted(0, 0, 0, -footerHeight),
-                         Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, attachmentsLine);
-    painter.drawText(foot, Qt::AlignLeft | Qt::AlignBottom,
-                     QStringLiteral("Tonivel %1 - software didático e livre de harmonia tonal")
-                         .arg(ToQString(Version)));
+        double y = content.top();
+        if (p == 0) {
+            // The title's accidentals as signs, as the staves' texts have them.
+            const QFontMetricsF titleMetrics(frame.title);
+            DrawCentredText(
+                painter,
+                QPointF(content.center().x(),
+                        y + (frame.titleHeight + titleMetrics.ascent() - titleMetrics.descent()) /
+                                2),
+                ToQString(notation::WithAccidentalSigns(handout.title)), frame.title);
+            y += frame.titleHeight * TitleLines;
+        }
+        // What height is left goes between the sections, so that the page is filled evenly.
+        double staves = 0;
+        for (std::size_t i = first; i < end; ++i)
+            staves += layout.staves[i].height * layout.space;
+        const double spare = std::max(0.0, frame.StavesRoom(p == 0, first, end) - staves);
+        const double sectionGap = SectionGap * mm + spare / static_cast<double>(end - first);
+        for (std::size_t i = first; i < end; ++i) {
+            painter.setFont(frame.heading);
+            painter.setPen(colors.ink);
+            const double headingHeight = frame.headingHeights[i];
+            painter.drawText(QRectF(content.left(), y, content.width(), headingHeight),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                             ToQString(handout.sections[i].heading));
+            y += headingHeight + HeadingGap * mm;
+            PaintStaff(painter, layout.staves[i], QPointF(content.left(), y), layout.space, colors,
+                       false, layout.sizes);
+            y += layout.staves[i].height * layout.space + sectionGap;
+        }
+
+        painter.setFont(frame.footer);
+        painter.setPen(colors.ink);
+        // The line on the recordings may take two lines, above the credit's, on the last
+        // page.
+        const QRectF foot(content.left(), content.bottom() - FooterLines * frame.footerHeight,
+                          content.width(), FooterLines * frame.footerHeight);
+        if (last && !attachmentsLine.isEmpty())
+            painter.drawText(foot.adjusted(0, 0, 0, -frame.footerHeight),
+                             Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, attachmentsLine);
+        painter.drawText(foot, Qt::AlignLeft | Qt::AlignBottom,
+                         QStringLiteral("Tonivel %1 - software didático e livre de harmonia tonal")
+                             .arg(ToQString(Version)));
+    }
     painter.restore();
 }
 

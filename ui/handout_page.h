@@ -2,6 +2,7 @@
 
 #include "notation/handout.h"
 #include "pdf/embedded_files.h"
+#include "ui/staff_painter.h"
 
 #include <QByteArray>
 #include <QPageLayout>
@@ -15,10 +16,25 @@ class QPainter;
 
 namespace ui {
 
-// Paints the handout on a page: page is the paper's rectangle in the painter's
-// coordinates, dotsPerMm their scale. The staves fill the width inside the margins.
-// attachmentsLine, when not empty, is said above the credit line: paper has no
-// attachments, so a printed page has none.
+// The handout laid out for a page: page is the paper's rectangle in the painter's
+// coordinates, dotsPerMm their scale. One grand staff a section, all at one staff space
+// and filling the width inside the margins, their texts at sizes of their own on paper
+// (9 points and more, whatever the page): on a small page the names are broken into
+// lines and the staves made smaller, and, only where a page cannot hold every section
+// even so, the sections go on over further pages.
+struct HandoutLayout
+{
+    std::vector<notation::GrandStaff> staves; // one a section
+    double space = 0;                         // a staff space, in the painter's units
+    TextSizes sizes;                          // the staves' texts, in staff spaces
+    std::vector<std::size_t> pageStarts;      // the first section of each page
+};
+HandoutLayout LayOutHandout(const QRectF& page, double dotsPerMm, const notation::Handout& handout);
+
+// Paints the handout as LayOutHandout lays it out, the title on its first page and the
+// credit at the foot of each; a further page is begun on the painter's device when it
+// is one of pages (a PDF writer, a printer). attachmentsLine, when not empty, is said
+// above the last page's credit line: paper has no attachments, so a printed page has none.
 void PaintHandout(QPainter& painter, const QRectF& page, double dotsPerMm,
                   const notation::Handout& handout, const QString& attachmentsLine = QString());
 
@@ -53,8 +69,9 @@ QByteArray WithAttachments(const QByteArray& document, const std::vector<pdf::Em
 // attached and the line that says so.
 QByteArray HandoutPdf(const notation::Handout& handout, const KeyRecordings& recordings);
 
-// The handout as printed to a PDF file: the page the print dialog chose, nothing
-// attached and no line on attachments.
+// The handout as printed to a PDF file: on the paper the print dialog chose (over a
+// second page only on a paper too small for one), nothing attached and no line on
+// attachments.
 QByteArray PrintedHandoutPdf(const notation::Handout& handout, const QPageLayout& layout);
 
 } // namespace ui

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -286,8 +287,9 @@ bool MusicFontLoaded()
 
 QRectF ChordBand(const notation::GrandStaff& staff, const notation::PlacedChord& chord)
 {
-    return QRectF(QPointF(chord.left, staff.trebleTop - 1.5),
-                  QPointF(chord.right, staff.height - 0.2));
+    // Above the highest chord's ink by the frame and room to spare, alike for every chord.
+    const double top = std::min(staff.trebleTop - 1.5, staff.chordsTop - FrameWidth - 0.2);
+    return QRectF(QPointF(chord.left, top), QPointF(chord.right, staff.height - 0.2));
 }
 
 QFont TextFont(notation::TextStyle style, bool marked, const TextSizes& sizes)

@@ -67,9 +67,9 @@ private:
 QFont TextFont(notation::TextStyle style, bool marked = false, const TextSizes& sizes = {});
 inline constexpr double UnitsPerSpace = 100.0;
 
-// The band behind a chord, in staff spaces: from above the treble staff to below the
-// texts. Filled for the current chord, framed for the one sounding, and the chord's
-// place for a screen reader.
+// The band behind a chord, in staff spaces: from above the treble staff, and above the
+// highest note of any chord with room for the frame, to below the texts. Filled for the
+// current chord, framed for the one sounding, and the chord's place for a screen reader.
 QRectF ChordBand(const notation::GrandStaff& staff, const notation::PlacedChord& chord);
 
 // Draws a line of text centred on a point of its baseline, its accidental signs (♯ ♭ 𝄪

@@ -83,8 +83,8 @@ std::vector<Case> Cases()
             true),
           V({K("Sol", 2), K("Ré", 4), K("Sol", 4), K("Si", 4)})},
          {}},
-        {"V7 / ii to ii: the raised tonic rises, the seventh falls, a diminished fifth opens "
-         "to a perfect one",
+        {"V7 / ii to ii: the raised tonic rises, the seventh falls, the diminished fifth "
+         "Dó # - Sol closes to the third Ré - Fá",
          {C("V7 / ii", {"Lá", "Dó #", "Mi", "Sol"},
             {K("Lá", 2), K("Lá", 3), K("Dó #", 4), K("Sol", 4)}, true),
           C("ii", {"Ré", "Fá", "Lá"}, {K("Ré", 3), K("Lá", 3), K("Ré", 4), K("Fá", 4)})},
@@ -117,6 +117,10 @@ std::vector<Case> Cases()
             {K("Lá", 2), K("Lá", 3), K("Dó #", 4), K("Sol", 4)}, true),
           C("ii", {"Ré", "Fá", "Lá"}, {K("Ré", 3), K("Lá", 3), K("Ré", 4), K("Lá", 4)})},
          {{Fault::Seventh, 0, S, None}}},
+        {"V7 to I with the seventh held over in the tenor",
+         {V7({K("Sol", 2), K("Fá", 3), K("Si", 3), K("Ré", 4)}),
+          I({K("Dó", 3), K("Fá", 3), K("Dó", 4), K("Mi", 4)})},
+         {{Fault::Seventh, 0, T, None}}},
         {"the leading tone of the soprano dropping to the fifth",
          {V({K("Sol", 2), K("Sol", 3), K("Ré", 4), K("Si", 4)}),
           I({K("Dó", 3), K("Sol", 3), K("Mi", 4), K("Sol", 4)})},
@@ -136,6 +140,16 @@ std::vector<Case> Cases()
         {"hidden octaves are allowed when the soprano moves by step",
          {V({K("Sol", 2), K("Ré", 4), K("Sol", 4), K("Si", 4)}),
           I({K("Dó", 3), K("Mi", 4), K("Sol", 4), K("Dó", 5)})},
+         {}},
+        {"IV to V: tenor and contralto fall into a fifth, the contralto by leap; only the "
+         "outer voices are held to hidden fifths",
+         {IV({K("Fá", 2), K("Lá", 3), K("Fá", 4), K("Dó", 5)}),
+          V({K("Sol", 2), K("Sol", 3), K("Ré", 4), K("Si", 4)})},
+         {}},
+        {"vi to ii with its third doubled: tenor and contralto rise into an octave, the "
+         "contralto by leap; only the outer voices are held to hidden octaves",
+         {C("vi", {"Lá", "Dó", "Mi"}, {K("Lá", 2), K("Mi", 3), K("Dó", 4), K("Lá", 4)}),
+          C("ii", {"Ré", "Fá", "Lá"}, {K("Ré", 3), K("Fá", 3), K("Fá", 4), K("Lá", 4)})},
          {}},
         {"the contralto below the tenor",
          {I({K("Dó", 3), K("Mi", 4), K("Dó", 4), K("Sol", 4)})},

@@ -258,7 +258,6 @@ TEST_F(GrandStaffTest, WrittenNotesSoundAsTheRecordingsVoiceThem)
 TEST_F(GrandStaffTest, TheFieldClimbsFromIToTheUpperI)
 {
     for (const testdata::KeySpelling& key : testdata::Keys) {
-        const testsupport::FieldTonic& tonic = testsupport::FieldTonicOf(key.listText);
         for (bool dominants : {false, true}) {
             SCOPED_TRACE(std::string(key.listText) + (dominants ? ", dom" : ""));
             const GrandStaff staff =
@@ -270,21 +269,18 @@ TEST_F(GrandStaffTest, TheFieldClimbsFromIToTheUpperI)
                 SCOPED_TRACE("chord " + std::to_string(c));
                 const testsupport::Tones tones =
                     testsupport::ChordRowTones(key, dominants, testsupport::UsedColumns[c]);
-                const int steps = static_cast<int>(c);
+                const testsupport::ClimbingChord climbing =
+                    testsupport::ClimbingFieldChord(key.listText, static_cast<int>(c), tones);
                 const std::vector<const PlacedNote*> treble = Treble(staff.chords[c]);
                 ASSERT_EQ(treble.size(), 3u);
                 for (std::size_t i = 0; i < 3; ++i) {
-                    const Written expected =
-                        testsupport::StepsAbove(tonic.treble, steps + 2 * static_cast<int>(i),
-                                                testsupport::AlterOf(tones[i]));
+                    const Written& expected = climbing.treble[i];
                     EXPECT_EQ(AsWritten(treble[i]->written), expected) << tones[i];
                     EXPECT_EQ(treble[i]->staffPosition, testsupport::TreblePosition(expected));
                     EXPECT_GE(treble[i]->staffPosition, -5);
                     EXPECT_LE(treble[i]->staffPosition, 13);
                 }
-                const Written bass =
-                    testsupport::StepsAbove(tonic.bass, steps, testsupport::AlterOf(tones[0]));
-                EXPECT_EQ(AsWritten(Bass(staff.chords[c]).written), bass);
+                EXPECT_EQ(AsWritten(Bass(staff.chords[c]).written), climbing.bass);
                 EXPECT_LE(Bass(staff.chords[c]).staffPosition, 13);
                 EXPECT_GE(Bass(staff.chords[c]).staffPosition, -5);
             }
@@ -517,8 +513,9 @@ constexpr const char* EngravedKeys[] = {"Dó # Maior - 7 Sustenidos", "Dó b Mai
 
 } // namespace
 
-// No accidental touches a ledger line, which is shortened beside it but still reaches
-// past its noteheads; the ring round a changed note holds its notehead with room to spare
+// No accidental comes within a seventh of a space of a ledger line (a third of a
+// millimetre on the handout, a gap the eye sees), which is shortened beside it but still
+// reaches past its noteheads; the ring round a changed note holds its notehead with room to spare
 // and keeps clear of every accidental.
 TEST_F(GrandStaffTest, AccidentalsKeepClearOfLedgerLinesAndRings)
 {
@@ -537,7 +534,7 @@ TEST_F(GrandStaffTest, AccidentalsKeepClearOfLedgerLinesAndRings)
                 const Box ledger{line.x1, line.y1 - line.thickness / 2, line.x2,
                                  line.y1 + line.thickness / 2};
                 for (const Box& accidental : accidentals) {
-                    EXPECT_TRUE(accidental.ClearOf(ledger, 0.05)) << "ledger at y " << line.y1;
+                    EXPECT_TRUE(accidental.ClearOf(ledger, 0.14)) << "ledger at y " << line.y1;
                     besideLedger +=
                         accidental.top < ledger.bottom && accidental.bottom > ledger.top;
                 }
@@ -637,6 +634,37 @@ TEST_F(GrandStaffTest, EqualChordsTakeEqualMeasures)
     }
 }
 
+// The texts stand in rows across the measures: the degrees on one line, the names from
+// one line down, and each tone on one line, however many lines the name above it takes.
+TEST_F(GrandStaffTest, TextsStandInRowsAcrossTheMeasures)
+{
+    ChordInput longName{{9, 13, 10, 14}, "I7+", "Dó Maior com sétima maior (C7M)"};
+    ChordInput shortName{{11, 15, 12, 9}, "V7 / V", "Ré Maior (D7)"};
+    longName.showTones = shortName.showTones = true;
+    const GrandStaff staff = LayOut({testdata::DoPosition, {longName, shortName}}, metrics);
+    // Each chord's lines, top down: their style and baseline.
+    std::vector<std::vector<std::pair<TextStyle, double>>> lines(2);
+    for (const PlacedText& text : staff.texts)
+        lines[static_cast<std::size_t>(text.chord)].emplace_back(text.style, text.y);
+    const auto rows = [](const std::vector<std::pair<TextStyle, double>>& chord) {
+        // The first line of the degree, of the name and of each tone.
+        std::vector<double> tops;
+        for (std::size_t i = 0; i < chord.size(); ++i)
+            if (i == 0 || chord[i].first != chord[i - 1].first || chord[i].first == TextStyle::Tone)
+                tops.push_back(chord[i].second);
+        return tops;
+    };
+    EXPECT_EQ(lines[0].size(), 1u + 4u + 4u); // the long name on four lines
+    EXPECT_EQ(lines[1].size(), 1u + 2u + 4u); // "Ré Maior", "(D7)"
+    const std::vector<double> first = rows(lines[0]), second = rows(lines[1]);
+    ASSERT_EQ(first.size(), 6u);
+    ASSERT_EQ(second.size(), 6u);
+    for (std::size_t row = 0; row < first.size(); ++row)
+        EXPECT_NEAR(first[row], second[row], 1e-9) << "row " << row;
+    // The staff's height holds the taller column.
+    EXPECT_GE(staff.height, lines[0].back().second);
+}
+
 // Long names break between their parts first: the chord, its quality, its symbol.
 TEST_F(GrandStaffTest, LongNamesBreakBetweenTheirParts)
 {
@@ -674,4 +702,14 @@ TEST_F(GrandStaffTest, LongNamesBreakBetweenTheirParts)
         if (text.style == TextStyle::Name)
             shown.push_back(text.text);
     EXPECT_EQ(shown, (Lines{"Ré Maior", "(D)"}));
+
+    // For a narrow page, a width asked for breaks its phrases as well, word by word.
+    const GrandStaff narrow =
+        LayOut({testdata::DoPosition, {{{11, 15, 12}, "V / V", "Ré Maior (D)"}}, 0, 5}, letters);
+    shown.clear();
+    for (const PlacedText& text : narrow.texts)
+        if (text.style == TextStyle::Name)
+            shown.push_back(text.text);
+    EXPECT_EQ(shown, (Lines{"Ré", "Maior", "(D)"}));
+    EXPECT_LT(narrow.measureWidth, staff.measureWidth);
 }

@@ -2,6 +2,7 @@
 
 #include "notation/handout.h"
 #include "support/chord_symbols.h"
+#include "support/field_spellings.h"
 #include "support/note_table_test.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,17 @@ std::vector<std::string> ToneNames(const ChordInput& chord)
         names.push_back(harmony::NoteNames[static_cast<std::size_t>(position)]);
     return names;
 }
+
+// Texts as wide as their letters, one space a line.
+class FixedMetrics final : public TextMetrics
+{
+public:
+    double Width(std::string_view text, TextStyle) const override
+    {
+        return 0.6 * static_cast<double>(text.size());
+    }
+    double LineHeight(TextStyle) const override { return 1.5; }
+};
 
 } // namespace
 
@@ -61,4 +73,34 @@ TEST_F(HandoutTest, HoldsBothFieldsAndTheSeventhChordPairs)
             }
     }
     EXPECT_THROW(KeyHandout(harmony::NoKey), std::logic_error);
+}
+
+// Both fields on the handout climb from I to the upper I, as a teacher writes them, in
+// every key: the upper tones on the treble staff, the roots on the bass staff.
+TEST_F(HandoutTest, BothFieldsClimbFromIToTheUpperI)
+{
+    const FixedMetrics metrics;
+    for (const testdata::KeySpelling& key : testdata::Keys) {
+        const Handout handout = KeyHandout(key.keyIndex);
+        for (bool dominants : {false, true}) {
+            SCOPED_TRACE(std::string(key.listText) + (dominants ? ", dom" : ""));
+            const GrandStaff staff = LayOut(handout.sections[dominants ? 1 : 0].staff, metrics);
+            ASSERT_EQ(staff.chords.size(), testsupport::UsedColumns.size());
+            for (std::size_t c = 0; c < staff.chords.size(); ++c) {
+                const testsupport::ClimbingChord expected = testsupport::ClimbingFieldChord(
+                    key.listText, static_cast<int>(c),
+                    testsupport::ChordRowTones(key, dominants, testsupport::UsedColumns[c]));
+                std::vector<testsupport::Written> treble;
+                for (const PlacedNote& note : staff.chords[c].notes) {
+                    const testsupport::Written written{note.written.letter, note.written.alter,
+                                                       note.written.octave};
+                    if (note.clef == Clef::Bass)
+                        EXPECT_EQ(written, expected.bass) << "chord " << c;
+                    else
+                        treble.push_back(written);
+                }
+                EXPECT_EQ(treble, expected.treble) << "chord " << c;
+            }
+        }
+    }
 }

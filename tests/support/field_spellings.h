@@ -9,6 +9,7 @@
 #include <array>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace testsupport {
 
@@ -65,6 +66,25 @@ inline Written StepsAbove(const Written& note, int steps, int alter)
 {
     const int step = 7 * note.octave + note.letter + steps;
     return {step % 7, alter, step / 7};
+}
+
+// The field's chord at a step (0 for I to 7 for the upper I) as it climbs, given its tones
+// as spelt: the upper tones stacked in thirds on the treble staff, the root that many
+// scale steps above the first I's, and the bass as many above the first I's bass.
+struct ClimbingChord
+{
+    std::vector<Written> treble; // root first
+    Written bass;
+};
+
+inline ClimbingChord ClimbingFieldChord(std::string_view listText, int step, const Tones& tones)
+{
+    const FieldTonic& tonic = FieldTonicOf(listText);
+    ClimbingChord chord{{}, StepsAbove(tonic.bass, step, AlterOf(tones.front()))};
+    for (std::size_t i = 0; i < tones.size(); ++i)
+        chord.treble.push_back(
+            StepsAbove(tonic.treble, step + 2 * static_cast<int>(i), AlterOf(tones[i])));
+    return chord;
 }
 
 } // namespace testsupport

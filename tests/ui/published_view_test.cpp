@@ -2,11 +2,13 @@
 // and no sound: the staff draws what the view says, and the practice takes its key from
 // it and asks for keys, sounds and marks through the main window's requests.
 
+#include "support/field_spellings.h"
 #include "support/practice_driver.h"
 
 #include "harmony/chord_tones.h"
 #include "harmony/notes.h"
 #include "ui/main_view.h"
+#include "ui/staff_painter.h"
 #include "ui/staff_view.h"
 #include "ui/staff_window.h"
 
@@ -27,27 +29,33 @@ const KeySpelling& Re()
     return Key("Ré Maior - 2 Sustenidos");
 }
 
-// The diatonic row of Ré Maior as the main window shows it: the names from the textbook
-// spellings, the tones as the program voices them (what the staff is given, not what is
-// checked).
+// A key's row in a view as the main window shows it: the names from the textbook
+// spellings, the tones and headers as the program has them (what the staff is given, not
+// what is checked).
+ui::MainView FieldView(const KeySpelling& key, bool dominants)
+{
+    const auto shown =
+        dominants ? harmony::HarmonicView::SecondaryDominants : harmony::HarmonicView::Diatonic;
+    ui::MainView view;
+    view.keyIndex = key.keyIndex;
+    view.keyName = std::string(key.scale[0]) + " Maior";
+    const Row row = ChordRow(key, dominants);
+    for (const harmony::HarmonicColumn& column : harmony::HarmonicColumns)
+        view.chords.push_back(
+            {.column = column.column,
+             .degree = std::string(column.Header(shown)),
+             .name = row[static_cast<std::size_t>(column.column)],
+             .positions = harmony::HarmonicChord(key.keyIndex, column.column, shown)->positions,
+             .current = false,
+             .marked = false});
+    return view;
+}
+
+// The diatonic row of Ré Maior, on ii.
 ui::MainView ReView()
 {
-    ui::MainView view;
-    view.keyIndex = Re().keyIndex;
-    view.keyName = "Ré Maior";
-    const Row row = ChordRow(Re(), false);
-    const std::vector<std::string> degrees{"I", "ii", "iii", "IV", "V", "vi", "vii", "I"};
-    for (std::size_t i = 0; i < UsedColumns.size(); ++i) {
-        const int column = UsedColumns[i];
-        view.chords.push_back({.column = column,
-                               .degree = degrees[i],
-                               .name = row[static_cast<std::size_t>(column)],
-                               .positions = harmony::HarmonicChord(Re().keyIndex, column,
-                                                                   harmony::HarmonicView::Diatonic)
-                                                ->positions,
-                               .current = column == 2,
-                               .marked = false});
-    }
+    ui::MainView view = FieldView(Re(), false);
+    view.chords[1].current = true;
     return view;
 }
 
@@ -148,6 +156,76 @@ private slots:
         QCOMPARE(input.chords[1].degree, std::string("ii"));
         QVERIFY(input.chords[1].current);
         QVERIFY(!input.chords[0].current);
+    }
+
+    // The staff writes both fields as they climb from I to the upper I, in every key, as
+    // a teacher writes them: the upper tones on the treble staff, the roots on the bass
+    // staff.
+    void theStaffWritesTheFieldClimbing()
+    {
+        ui::PublishedView shown;
+        StaffWindow window(shown);
+        for (const KeySpelling& key : testdata::Keys)
+            for (bool dominants : {false, true}) {
+                shown.Publish(FieldView(key, dominants));
+                const notation::GrandStaff& staff = window.Staff->Layout();
+                QCOMPARE(staff.chords.size(), UsedColumns.size());
+                for (std::size_t c = 0; c < staff.chords.size(); ++c) {
+                    const ClimbingChord expected =
+                        ClimbingFieldChord(key.listText, static_cast<int>(c),
+                                           ChordRowTones(key, dominants, UsedColumns[c]));
+                    std::vector<Written> treble;
+                    for (const notation::PlacedNote& note : staff.chords[c].notes) {
+                        const Written written{note.written.letter, note.written.alter,
+                                              note.written.octave};
+                        if (note.clef == notation::Clef::Bass)
+                            QVERIFY2(written == expected.bass, key.listText.data());
+                        else
+                            treble.push_back(written);
+                    }
+                    QVERIFY2(treble == expected.treble,
+                             qPrintable(QStringLiteral("%1%2, chord %3")
+                                            .arg(QString::fromUtf8(key.listText.data()),
+                                                 dominants ? QStringLiteral(", dom") : QString())
+                                            .arg(c)));
+                }
+            }
+    }
+
+    // The band behind a chord, filled when it is current and framed when it sounds, holds
+    // all its notes' ink with room for the frame (three tenths of a space) and more: the
+    // field's upper chords too, up to two ledger lines over the treble staff.
+    void theBandHoldsItsChordsInk()
+    {
+        ui::PublishedView shown;
+        StaffWindow window(shown);
+        for (const char* keyText :
+             {"Sol Maior - 1 Sustenido", "Dó # Maior - 7 Sustenidos", "Lá b Maior - 4 Bemóis"})
+            for (bool dominants : {false, true}) {
+                shown.Publish(FieldView(Key(keyText), dominants));
+                const notation::GrandStaff& staff = window.Staff->Layout();
+                for (std::size_t c = 0; c < staff.chords.size(); ++c) {
+                    const QRectF band = ui::ChordBand(staff, staff.chords[c]);
+                    const QRectF inside = band.adjusted(0.4, 0.4, -0.4, -0.4);
+                    const auto holds = [&](double left, double top, double right, double bottom) {
+                        return inside.left() <= left && inside.top() <= top &&
+                               inside.right() >= right && inside.bottom() >= bottom;
+                    };
+                    for (const notation::PlacedGlyph& glyph : staff.glyphs) {
+                        if (glyph.chord != static_cast<int>(c))
+                            continue;
+                        const auto& m = notation::MetricsOf(glyph.glyph);
+                        QVERIFY2(holds(glyph.x + m.left, glyph.y - m.top, glyph.x + m.right,
+                                       glyph.y - m.bottom),
+                                 keyText);
+                    }
+                    for (const notation::PlacedLine& line : staff.lines)
+                        if (line.chord == static_cast<int>(c))
+                            QVERIFY2(holds(line.x1, line.y1 - line.thickness / 2, line.x2,
+                                           line.y2 + line.thickness / 2),
+                                     keyText);
+                }
+            }
     }
 
     // Drawn at random, the key is chosen through the main window, and the question is

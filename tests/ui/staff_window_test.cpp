@@ -9,6 +9,7 @@
 #include "support/held_print_service.h"
 #include "support/hung_print_service.h"
 #include "support/main_form_driver.h"
+#include "support/pdf_reading.h"
 #include "support/private_print_service.h"
 
 #include "support/chord_symbols.h"
@@ -534,20 +535,11 @@ private slots:
             }
         QVERIFY2(!printed.contains(QLatin1Char('#')), qPrintable(text)); // no letters for signs
 
-        // No text smaller than 9 points: the reader's box round a word is the font's ascent
-        // and descent, 1.117 of its size in the text font (and more in the music font's).
-        const QString boxes =
-            Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-        const QRegularExpression word(
-            QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" "
-                           "yMax=\"([\\d.]+)\">([^<]*)</word>"));
-        int words = 0;
-        for (auto match = word.globalMatch(boxes); match.hasNext(); ++words) {
-            const QRegularExpressionMatch found = match.next();
-            const double height = found.captured(2).toDouble() - found.captured(1).toDouble();
-            QVERIFY2(height >= 9 * 1.1, qPrintable(found.captured(3)));
-        }
-        QVERIFY2(words > 100, qPrintable(boxes));
+        // No text smaller than 9 points, by the reader's box round each word.
+        const std::vector<PdfWord> words = PdfWords(path);
+        for (const PdfWord& word : words)
+            QVERIFY2(word.yMax - word.yMin >= 9 * 1.1, qPrintable(word.text));
+        QVERIFY2(words.size() > 100, qPrintable(text));
 
         QVERIFY2(text.simplified().contains(QStringLiteral(
                      "As gravações de Ré Maior vão anexadas a este PDF: “re maior.MID” e “re "
