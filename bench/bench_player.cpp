@@ -7,6 +7,8 @@
 //
 //   tonivel_bench [--runs N] [--full-plays N] [--verbose 1]   the whole report
 //   tonivel_bench servers [RUNS]                only the figures on each sound server
+//   tonivel_bench markers [PASSES]              only the marks and the end of a sound as
+//                                               the window hears of them
 //   tonivel_bench first-open FILE               one first Open in this fresh process
 //   tonivel_bench large-file [BYTES]            memory around the largest recording
 //   tonivel_bench offline-render FILE           engine start and an offline render
@@ -988,8 +990,8 @@ bool MeasureClips(TMediaPlayer& player, int runs, ReportFigures& f)
 }
 
 // 9. From a marker's time in the file (counted from the first sound rendered) to
-// MarkerReached on this thread, over a whole recording.
-void MeasureMarkers(TMediaPlayer& player, ReportFigures& f)
+// MarkerReached on this thread, over a whole recording played `passes` times.
+void MeasureMarkers(TMediaPlayer& player, ReportFigures& f, int passes = 2)
 {
     const std::string marked = WriteMarkedRecording();
     const midi::MidiSummary summary = midi::LoadMidiFile(marked).summary;
@@ -1000,7 +1002,7 @@ void MeasureMarkers(TMediaPlayer& player, ReportFigures& f)
                 raised.push_back(Clock::now());
             }
         });
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < passes; ++i) {
         player.FileName = QString::fromStdString(marked);
         player.Open();
         raised.clear();
@@ -1141,6 +1143,30 @@ void PrintReferenceTable(const ReportFigures& f, const std::string& sample)
     PrintRow(LabelWidth, "  its peak memory", Summarise(f.oursRss), "MB", "");
 }
 
+// The figures that depend on how soon the player hears what the engine does: each
+// marker, and the end of a sound, to this thread.
+int MarkersReport(int passes)
+{
+    TMediaPlayer player;
+    player.FileName = QStringLiteral("do maior.MID");
+    player.Open();
+    // A null sink takes its first block of about two seconds before it asks for more.
+    WaitFor([] { return false; }, 2500);
+    ReportFigures f;
+    MeasureMarkers(player, f, passes);
+    if (!MeasureEndToEnabled(player, RecordingNames(), passes, f)) {
+        return 1;
+    }
+    PrintValues("marker delays", f.markerDelays);
+    PrintValues("end to Play enabled", f.endToEnabled);
+    PrintTableHeader(LabelWidth);
+    PrintRow(LabelWidth, "marker time to MarkerReached (whole recording)",
+             Summarise(f.markerDelays), "ms", "<= 50 ms");
+    PrintRow(LabelWidth, "end of sound to Play enabled", Summarise(f.endToEnabled), "ms",
+             "<= 100 ms");
+    return 0;
+}
+
 int Report(const char* self, int runs, int fullPlays)
 {
     const std::vector<std::string> names = RecordingNames();
@@ -1209,6 +1235,10 @@ int main(int argc, char** argv)
         if (argc >= 2 && std::strcmp(argv[1], "servers") == 0) {
             verbose = true;
             return ServersReport(argc >= 3 ? std::max(1, std::atoi(argv[2])) : 15);
+        }
+        if (argc >= 2 && std::strcmp(argv[1], "markers") == 0) {
+            verbose = true;
+            return MarkersReport(argc >= 3 ? std::max(1, std::atoi(argv[2])) : 5);
         }
         if (argc >= 4 && std::strcmp(argv[1], "startup") == 0) {
             return Startup(std::max(1, std::atoi(argv[2])),
