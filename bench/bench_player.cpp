@@ -857,6 +857,8 @@ struct ReportFigures
     double rssAfterAll = 0;
     std::vector<double> endToEnabled;
     std::vector<double> clipToSound, markerDelays;
+    // From the engine's position seen past a marker to MarkerReached.
+    std::vector<double> markerAfterTick;
     bool outputOpenWhenIdle = false;
     int idleThreads = 0;
     Usage idleBefore, idleAfter;
@@ -1006,14 +1008,29 @@ void MeasureMarkers(TMediaPlayer& player, ReportFigures& f, int passes = 2)
         player.FileName = QString::fromStdString(marked);
         player.Open();
         raised.clear();
+        // When the engine's position is first seen past each marker, looked at between
+        // events.
+        std::vector<Clock::time_point> passed;
         player.PlayClick();
-        WaitFor([&] { return player.Mode() == TMediaPlayer::State::Open; }, 30000);
+        WaitFor(
+            [&] {
+                const int tick = player.Engine()->PlaybackTick();
+                while (passed.size() < summary.markers.size() &&
+                       tick >= static_cast<int>(summary.markers[passed.size()].tick)) {
+                    passed.push_back(Clock::now());
+                }
+                return player.Mode() == TMediaPlayer::State::Open;
+            },
+            30000);
         const audio::PlaybackTimes times = player.Engine()->LastPlayback();
         for (std::size_t m = 0; m < raised.size() && m < summary.markers.size(); ++m) {
             const auto due =
                 times.firstSound + std::chrono::duration_cast<Clock::duration>(
                                        std::chrono::duration<double>(summary.markers[m].seconds));
             f.markerDelays.push_back(Milliseconds(raised[m] - due));
+            if (m < passed.size()) {
+                f.markerAfterTick.push_back(Milliseconds(raised[m] - passed[m]));
+            }
         }
     }
     QObject::disconnect(marking);
@@ -1101,6 +1118,8 @@ void PrintPlayerTable(const ReportFigures& f)
              "<= 30 ms");
     PrintRow(LabelWidth, "marker time to MarkerReached (whole recording)",
              Summarise(f.markerDelays), "ms", "<= 50 ms");
+    PrintRow(LabelWidth, "engine past a marker to MarkerReached", Summarise(f.markerAfterTick),
+             "ms", "");
     PrintRow(LabelWidth, "first Play of a process: mark to first sample", Summarise(f.markToSound),
              "ms", "0 to 20 ms");
     PrintRow(LabelWidth, "first Play of a process: Play to first sample",
@@ -1158,10 +1177,13 @@ int MarkersReport(int passes)
         return 1;
     }
     PrintValues("marker delays", f.markerDelays);
+    PrintValues("engine past a marker to MarkerReached", f.markerAfterTick);
     PrintValues("end to Play enabled", f.endToEnabled);
     PrintTableHeader(LabelWidth);
     PrintRow(LabelWidth, "marker time to MarkerReached (whole recording)",
              Summarise(f.markerDelays), "ms", "<= 50 ms");
+    PrintRow(LabelWidth, "engine past a marker to MarkerReached", Summarise(f.markerAfterTick),
+             "ms", "");
     PrintRow(LabelWidth, "end of sound to Play enabled", Summarise(f.endToEnabled), "ms",
              "<= 100 ms");
     return 0;
