@@ -200,21 +200,19 @@ struct OutputWorker
 namespace {
 
 constexpr auto CloseWait = std::chrono::milliseconds(300);
-// A driver that has rendered nothing for this long while something plays is taken as
-// lost (its sound server froze); after an error on its own thread, this much sooner. A
-// new stream may wait about half a second for an idle sink to start: a driver younger
-// than YoungBlocks blocks gets longer.
-constexpr auto StalledAfter = std::chrono::milliseconds(700);
+// After an error on its own thread, a driver is taken as lost this much sooner than
+// StalledAfter. A new stream may wait about half a second for an idle sink to start: a
+// driver younger than YoungBlocks blocks gets longer.
 constexpr auto StalledWhileYoung = std::chrono::milliseconds(2000);
 constexpr unsigned YoungBlocks = 100;
 constexpr auto StalledAfterError = std::chrono::milliseconds(100);
 
 // Tries the drivers in turn on the worker's thread until one opens or the owner gives
-// the opening up.
+// the opening up; the news is told of the outcome unless the owner has given up.
 void OpenOnWorker(const std::shared_ptr<fluid_settings_t>& settings,
                   const std::vector<std::string>& drivers, Renderer& renderer,
                   const std::shared_ptr<OutputOpening>& opening,
-                  const std::function<void(OutputStep)>& onStep)
+                  const std::function<void(OutputStep)>& onStep, EngineNews& news)
 {
     const std::vector<std::string> compiled = CompiledDrivers();
     for (const std::string& name : drivers) {
@@ -254,6 +252,7 @@ void OpenOnWorker(const std::shared_ptr<fluid_settings_t>& settings,
             opening->finished = true;
             opening->settled.notify_all();
             lock.unlock();
+            news.Tell();
             if (onStep) {
                 onStep(OutputStep::Finished);
             }
@@ -262,13 +261,18 @@ void OpenOnWorker(const std::shared_ptr<fluid_settings_t>& settings,
         opening->attempts.push_back({name, reach, errors.Last()});
         opening->link.reset();
     }
+    bool failed = false;
     {
         std::lock_guard lock(opening->mutex);
         opening->finished = true;
         if (!opening->abandoned) {
             opening->state = OutputOpening::State::Failed;
             opening->settled.notify_all();
+            failed = true;
         }
+    }
+    if (failed) {
+        news.Tell();
     }
     if (onStep) {
         onStep(OutputStep::Finished);
@@ -294,9 +298,9 @@ std::vector<std::string> CompiledDrivers()
 
 AudioOutput::AudioOutput(std::shared_ptr<fluid_settings_t> settings,
                          std::vector<std::string> drivers, Renderer& renderer,
-                         const EngineOptions& options)
+                         const EngineOptions& options, std::shared_ptr<EngineNews> news)
     : settings_(std::move(settings)), drivers_(std::move(drivers)), renderer_(renderer),
-      openWait_(options.outputWait), onStep_(options.onOutputStep),
+      openWait_(options.outputWait), onStep_(options.onOutputStep), news_(std::move(news)),
       worker_(std::make_shared<OutputWorker>())
 {
 }
@@ -363,6 +367,7 @@ void AudioOutput::Open()
             // not answered yet. No second opening waits behind it, and no thread more.
             opening_->state = OutputOpening::State::Failed;
             opening_->attempts.push_back({givenUpDriver_, Reach::NoAnswer, {}});
+            news_->Tell();
             return;
         }
     }
@@ -373,8 +378,8 @@ void AudioOutput::Open()
     // out or given up on before the renderer goes (~AudioOutput runs first), so nothing
     // reaches the renderer after that, whenever the worker or a driver lets go.
     OutputWorker::Post(worker_, [settings = settings_, drivers = drivers_, &renderer = renderer_,
-                                 opening = opening_, onStep = onStep_] {
-        OpenOnWorker(settings, drivers, renderer, opening, onStep);
+                                 opening = opening_, onStep = onStep_, news = news_] {
+        OpenOnWorker(settings, drivers, renderer, opening, onStep, *news);
     });
 }
 

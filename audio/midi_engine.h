@@ -106,6 +106,10 @@ struct EngineOptions
     std::function<void(OutputStep)> onOutputStep;
 };
 
+// A driver that has rendered nothing for this long while something plays is taken as
+// lost (its sound server went away or froze): DropStalledOutput drops it.
+inline constexpr std::chrono::milliseconds StalledAfter{700};
+
 // Moments of the last playback, for measurements.
 struct PlaybackTimes
 {
@@ -167,11 +171,12 @@ public:
     bool OutputOpening();
     // An audio driver has opened at least once on this engine.
     bool OutputSeen() const;
-    // To be called every few milliseconds while Playing() or OutputOpening(): when the
-    // driver stops rendering (its sound server went away, restarted or froze), it is
-    // dropped and a new one opened, and the playback goes on from where it stood once
-    // that one is up; if the new one stalls too, the playback ends with a failure. An
-    // opening that has taken longer than EngineOptions::outputWait is given up.
+    // To be called on news, and on a clock (a few times within StalledAfter) while
+    // Playing() or OutputOpening(): when the driver stops rendering (its sound server
+    // went away, restarted or froze), it is dropped and a new one opened, and the
+    // playback goes on from where it stood once that one is up; if the new one stalls
+    // too, the playback ends with a failure. An opening that has taken longer than
+    // EngineOptions::outputWait is given up.
     void DropStalledOutput();
     // Why the audio output last asked for could not be had, once; the playback that
     // waited for it has been stopped.
@@ -204,6 +209,17 @@ public:
     void Render(std::span<float> left, std::span<float> right);
 
     PlaybackTimes LastPlayback() const;
+
+    // Calls `listener` on a thread of the engine's own soon after something has happened
+    // that the owner looks at: the playback passed one of its file's markers, ended or
+    // was stopped, or an audio output opened or could not be had. The listener only
+    // takes note (it posts a call to the owner's thread, say): what happened is learnt
+    // there, from the calls above. The thread runs only while someone listens, and sleeps
+    // until there is news; a driver's thread tells its news without waiting. Returns the
+    // number StopListening takes.
+    unsigned Listen(std::function<void()> listener);
+    // `listener` is not called once this returns; the engine's thread ends with the last.
+    void StopListening(unsigned listener);
 
 private:
     struct Impl;
