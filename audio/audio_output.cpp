@@ -19,9 +19,10 @@ struct DriverLink
     std::mutex gate;       // held by the driver's thread while it renders
     bool detached = false; // under the gate: from then on the driver's thread renders silence
     Renderer* renderer;
-    std::atomic<unsigned> blocks{0};     // blocks asked for so far
-    std::atomic<long long> lastBlock{0}; // when the last one was, in steady-clock ticks
-    ThreadErrors errors;                 // logged on the driver's thread
+    std::atomic<unsigned> blocks{0};      // blocks asked for so far
+    std::atomic<long long> firstBlock{0}; // when the first one was, in steady-clock ticks
+    std::atomic<long long> lastBlock{0};  // when the last one was
+    ThreadErrors errors;                  // logged on the driver's thread
 };
 
 namespace {
@@ -40,10 +41,12 @@ int DriverCallback(void* data, int frames, int, float*[], int outputs, float* ou
         return FLUID_FAILED;
     }
     auto* link = static_cast<DriverLink*>(data);
+    const long long now = Clock::now().time_since_epoch().count();
     if (link->blocks.fetch_add(1, std::memory_order_relaxed) == 0) {
         link->errors.Watch(std::this_thread::get_id());
+        link->firstBlock.store(now, std::memory_order_relaxed);
     }
-    link->lastBlock.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    link->lastBlock.store(now, std::memory_order_relaxed);
     std::unique_lock gate(link->gate, std::try_to_lock);
     if (gate.owns_lock() && !link->detached && link->renderer->TryRender(frames, out[0], out[1])) {
         return FLUID_OK;
@@ -200,12 +203,19 @@ struct OutputWorker
 namespace {
 
 constexpr auto CloseWait = std::chrono::milliseconds(300);
-// After an error on its own thread, a driver is taken as lost this much sooner than
-// StalledAfter. A new stream may wait about half a second for an idle sink to start: a
-// driver younger than YoungBlocks blocks gets longer.
-constexpr auto StalledWhileYoung = std::chrono::milliseconds(2000);
-constexpr unsigned YoungBlocks = 100;
-constexpr auto StalledAfterError = std::chrono::milliseconds(100);
+
+// How long a driver may go without a block before it is taken as lost: a time, whatever
+// the size of its blocks (see StalledAfter).
+Clock::duration StallLimit(const DriverLink& link, bool error, Clock::time_point now)
+{
+    if (error) {
+        return StalledAfterError;
+    }
+    const long long first = link.firstBlock.load(std::memory_order_relaxed);
+    const bool young =
+        first == 0 || now - Clock::time_point(Clock::duration(first)) < YoungOutputFor;
+    return young ? StalledWhileYoung : StalledAfter;
+}
 
 // Tries the drivers in turn on the worker's thread until one opens or the owner gives
 // the opening up; the news is told of the outcome unless the owner has given up.
@@ -386,12 +396,9 @@ void AudioOutput::Open()
 bool AudioOutput::Silent() const
 {
     const bool error = link_->errors.Count() != errorsAtOpen_;
-    const unsigned blocks = link_->blocks.load(std::memory_order_relaxed);
     const Clock::time_point last(Clock::duration(link_->lastBlock.load(std::memory_order_relaxed)));
-    const auto limit = error                  ? StalledAfterError
-                       : blocks < YoungBlocks ? StalledWhileYoung
-                                              : StalledAfter;
-    return Clock::now() - std::max(last, openedAt_) >= limit;
+    const Clock::time_point now = Clock::now();
+    return now - std::max(last, openedAt_) >= StallLimit(*link_, error, now);
 }
 
 std::string AudioOutput::StoppedReason() const
@@ -495,10 +502,7 @@ bool AudioOutput::CloseIfStalled(bool sounding)
         return false;
     }
     const bool error = link_->errors.Count() != errorsAtOpen_;
-    const auto limit = error                  ? StalledAfterError
-                       : blocks < YoungBlocks ? StalledWhileYoung
-                                              : StalledAfter;
-    if (now - watchedAt_ < limit) {
+    if (now - watchedAt_ < StallLimit(*link_, error, now)) {
         return false;
     }
     Close();

@@ -106,9 +106,17 @@ struct EngineOptions
     std::function<void(OutputStep)> onOutputStep;
 };
 
-// A driver that has rendered nothing for this long while something plays is taken as
-// lost (its sound server went away or froze): DropStalledOutput drops it.
+// A driver that has rendered nothing for StalledAfter while something plays is taken as
+// lost (its sound server went away or froze): DropStalledOutput drops it; after an error
+// on the driver's own thread, once StalledAfterError has passed. A new stream is young
+// for YoungOutputFor after its first block, a time whatever the driver's period, and
+// gets StalledWhileYoung meanwhile: an idle sink that a new stream wakes asks for
+// nothing more for up to two seconds, once, within its first second (seen on the null
+// sinks of PulseAudio and PipeWire).
 inline constexpr std::chrono::milliseconds StalledAfter{700};
+inline constexpr std::chrono::milliseconds StalledAfterError{100};
+inline constexpr std::chrono::milliseconds StalledWhileYoung{2000};
+inline constexpr std::chrono::milliseconds YoungOutputFor{3000};
 
 // Moments of the last playback, for measurements.
 struct PlaybackTimes
