@@ -454,9 +454,86 @@ bool PlayToMonitor(TMediaPlayer& player, const std::vector<std::string>& names, 
     return true;
 }
 
-// The server stops during a playback: to Play enabled again, then the first Play once
-// it is back to its first sound at the monitor; and a process closed while its server
-// is frozen, to its end.
+// The server stops during a playback: from then to Play enabled again.
+bool MeasureStopToPlay(const char* kind, PrivateSoundServer& server, TMediaPlayer& player,
+                       ServerFigures& figures)
+{
+    player.FileName = "do maior.MID";
+    player.Open();
+    player.PlayClick();
+    if (!WaitFor([&] { return player.Engine()->LastPlayback().sounded; }, 5000)) {
+        std::fprintf(stderr, "no sound on %s\n", kind);
+        return false;
+    }
+    WaitFor([] { return false; }, 500);
+    server.Terminate();
+    const Clock::time_point stopped = Clock::now();
+    if (!WaitFor([&] { return player.Mode() == TMediaPlayer::State::Open; }, 10000)) {
+        std::fprintf(stderr, "Play did not come back when %s stopped\n", kind);
+        return false;
+    }
+    figures.stopToPlay.push_back(Milliseconds(Clock::now() - stopped));
+    server.Stop();
+    return true;
+}
+
+// The server is back: the first Play to its first sound at the monitor.
+bool MeasureRestartToSound(const char* kind, PrivateSoundServer& server, TMediaPlayer& player,
+                           ServerFigures& figures)
+{
+    if (!server.Start()) {
+        std::fprintf(stderr, "the %s server did not start again\n", kind);
+        return false;
+    }
+    const auto monitor = server.Monitor();
+    if (!monitor->Start()) {
+        std::fprintf(stderr, "parec records nothing\n");
+        return false;
+    }
+    const std::int64_t from = monitor->Frames();
+    const Clock::time_point start = Clock::now();
+    player.PlayClick();
+    const auto reached = monitor->WaitForSoundSince(start, from, 10000);
+    if (!reached) {
+        std::fprintf(stderr, "nothing heard after %s restarted\n", kind);
+        return false;
+    }
+    figures.restartToSound.push_back(Milliseconds(*reached - start));
+    return true;
+}
+
+// A process closed while its server is frozen, to its end.
+bool MeasureFrozenExit(const char* kind, PrivateSoundServer& server, ServerFigures& figures)
+{
+    QProcess child;
+    child.start(QStringLiteral(TONIVEL_PLAY_UNTIL_CLOSED), {"do maior.MID"});
+    auto said = [&](const char* word) {
+        return WaitFor([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; },
+                       20000) &&
+               child.readLine().startsWith(word);
+    };
+    if (!said("open") || child.write("play and sound\n") < 0 || !said("playing")) {
+        std::fprintf(stderr, "play_until_closed did not play on %s\n", kind);
+        return false;
+    }
+    WaitFor([] { return false; }, 500);
+    server.Freeze();
+    WaitFor([] { return false; }, 300);
+    child.write("close\n");
+    child.waitForBytesWritten(1000);
+    const Clock::time_point closed = Clock::now();
+    const bool exited = child.waitForFinished(10000);
+    figures.frozenExit.push_back(exited ? Milliseconds(Clock::now() - closed) : 10000.0);
+    server.Thaw();
+    if (!exited) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    return true;
+}
+
+// What the program does when its server stops during a playback and comes back, and
+// when it is closed while its server is frozen; each run on a new private server.
 bool ServerFailures(const char* kind, int runs, ServerFigures& figures)
 {
     for (int i = 0; i < runs; ++i) {
@@ -467,67 +544,13 @@ bool ServerFailures(const char* kind, int runs, ServerFigures& figures)
         }
         // An engine of its own, as a program started on this server has.
         TMediaPlayer player([] { return std::make_shared<audio::MidiEngine>(); });
-        player.FileName = "do maior.MID";
-        player.Open();
-        player.PlayClick();
-        if (!WaitFor([&] { return player.Engine()->LastPlayback().sounded; }, 5000)) {
-            std::fprintf(stderr, "no sound on %s\n", kind);
+        if (!MeasureStopToPlay(kind, server, player, figures) ||
+            !MeasureRestartToSound(kind, server, player, figures)) {
             return false;
         }
-        WaitFor([] { return false; }, 500);
-        server.Terminate();
-        const Clock::time_point stopped = Clock::now();
-        if (!WaitFor([&] { return player.Mode() == TMediaPlayer::State::Open; }, 10000)) {
-            std::fprintf(stderr, "Play did not come back when %s stopped\n", kind);
-            return false;
-        }
-        figures.stopToPlay.push_back(Milliseconds(Clock::now() - stopped));
-        server.Stop();
-
-        if (!server.Start()) {
-            std::fprintf(stderr, "the %s server did not start again\n", kind);
-            return false;
-        }
-        const auto monitor = server.Monitor();
-        if (!monitor->Start()) {
-            std::fprintf(stderr, "parec records nothing\n");
-            return false;
-        }
-        const std::int64_t from = monitor->Frames();
-        const Clock::time_point start = Clock::now();
-        player.PlayClick();
-        const auto reached = monitor->WaitForSoundSince(start, from, 10000);
-        if (!reached) {
-            std::fprintf(stderr, "nothing heard after %s restarted\n", kind);
-            return false;
-        }
-        figures.restartToSound.push_back(Milliseconds(*reached - start));
         player.Close();
-
-        QProcess child;
-        child.start(QStringLiteral(TONIVEL_PLAY_UNTIL_CLOSED), {"do maior.MID"});
-        auto said = [&](const char* word) {
-            return WaitFor(
-                       [&] { return child.canReadLine() || child.state() == QProcess::NotRunning; },
-                       20000) &&
-                   child.readLine().startsWith(word);
-        };
-        if (!said("open") || child.write("play and sound\n") < 0 || !said("playing")) {
-            std::fprintf(stderr, "play_until_closed did not play on %s\n", kind);
+        if (!MeasureFrozenExit(kind, server, figures)) {
             return false;
-        }
-        WaitFor([] { return false; }, 500);
-        server.Freeze();
-        WaitFor([] { return false; }, 300);
-        child.write("close\n");
-        child.waitForBytesWritten(1000);
-        const Clock::time_point closed = Clock::now();
-        const bool exited = child.waitForFinished(10000);
-        figures.frozenExit.push_back(exited ? Milliseconds(Clock::now() - closed) : 10000.0);
-        server.Thaw();
-        if (!exited) {
-            child.kill();
-            child.waitForFinished(5000);
         }
     }
     return true;
