@@ -217,6 +217,69 @@ Clock::duration StallLimit(const DriverLink& link, bool error, Clock::time_point
     return young ? StalledWhileYoung : StalledAfter;
 }
 
+// Names the driver about to be tried, with the link its thread is to render through;
+// none once the owner has given the opening up.
+std::shared_ptr<DriverLink> StartAttempt(OutputOpening& opening, Renderer& renderer,
+                                         const std::string& name)
+{
+    std::lock_guard lock(opening.mutex);
+    if (opening.abandoned) {
+        return nullptr;
+    }
+    auto link = std::make_shared<DriverLink>(renderer);
+    opening.link = link;
+    opening.current = name;
+    return link;
+}
+
+enum class Outcome
+{
+    Opened,   // handed over to the owner
+    Failed,   // the next driver is tried
+    Abandoned // the owner has given the opening up
+};
+
+// Takes one driver's attempt in: a driver that opened is handed over to the owner, or
+// closed here if the owner has given the opening up meanwhile.
+Outcome TakeAttempt(OutputOpening& opening, fluid_audio_driver_t* driver, DriverLink& link,
+                    Attempt attempt)
+{
+    std::unique_lock lock(opening.mutex);
+    if (opening.abandoned) {
+        lock.unlock();
+        // Given up on while it opened: the link is detached already.
+        if (driver != nullptr) {
+            Detach(link);
+            delete_fluid_audio_driver(driver);
+        }
+        return Outcome::Abandoned;
+    }
+    if (driver != nullptr) {
+        opening.driver = driver;
+        opening.state = OutputOpening::State::Opened;
+        opening.finished = true;
+        opening.settled.notify_all();
+        return Outcome::Opened;
+    }
+    opening.attempts.push_back(std::move(attempt));
+    opening.link.reset();
+    return Outcome::Failed;
+}
+
+// No driver opened: the opening has failed, unless the owner has given it up. True if
+// it failed.
+bool FinishFailed(OutputOpening& opening)
+{
+    std::lock_guard lock(opening.mutex);
+    opening.finished = true;
+    if (opening.abandoned) {
+        return false;
+    }
+    opening.state = OutputOpening::State::Failed;
+    opening.settled.notify_all();
+    return true;
+}
+
 // Tries the drivers in turn on the worker's thread until one opens or the owner gives
 // the opening up; the news is told of the outcome unless the owner has given up.
 void OpenOnWorker(const std::shared_ptr<fluid_settings_t>& settings,
@@ -226,15 +289,9 @@ void OpenOnWorker(const std::shared_ptr<fluid_settings_t>& settings,
 {
     const std::vector<std::string> compiled = CompiledDrivers();
     for (const std::string& name : drivers) {
-        std::shared_ptr<DriverLink> link;
-        {
-            std::lock_guard lock(opening->mutex);
-            if (opening->abandoned) {
-                break;
-            }
-            link = std::make_shared<DriverLink>(renderer);
-            opening->link = link;
-            opening->current = name;
+        const std::shared_ptr<DriverLink> link = StartAttempt(*opening, renderer, name);
+        if (!link) {
+            break;
         }
         ThreadErrors errors;
         fluid_audio_driver_t* driver = nullptr;
@@ -246,42 +303,19 @@ void OpenOnWorker(const std::shared_ptr<fluid_settings_t>& settings,
         if (onStep) {
             onStep(OutputStep::Attempted);
         }
-        std::unique_lock lock(opening->mutex);
-        if (opening->abandoned) {
-            lock.unlock();
-            // Given up on while it opened: the link is detached already.
-            if (driver != nullptr) {
-                Detach(*link);
-                delete_fluid_audio_driver(driver);
-            }
-            break;
-        }
-        if (driver != nullptr) {
-            opening->driver = driver;
-            opening->state = OutputOpening::State::Opened;
-            opening->finished = true;
-            opening->settled.notify_all();
-            lock.unlock();
+        const Outcome outcome = TakeAttempt(*opening, driver, *link, {name, reach, errors.Last()});
+        if (outcome == Outcome::Opened) {
             news.Tell();
             if (onStep) {
                 onStep(OutputStep::Finished);
             }
             return;
         }
-        opening->attempts.push_back({name, reach, errors.Last()});
-        opening->link.reset();
-    }
-    bool failed = false;
-    {
-        std::lock_guard lock(opening->mutex);
-        opening->finished = true;
-        if (!opening->abandoned) {
-            opening->state = OutputOpening::State::Failed;
-            opening->settled.notify_all();
-            failed = true;
+        if (outcome == Outcome::Abandoned) {
+            break;
         }
     }
-    if (failed) {
+    if (FinishFailed(*opening)) {
         news.Tell();
     }
     if (onStep) {
