@@ -16,7 +16,7 @@
 namespace audio {
 
 using midi::CanonicalMidiBytes;
-using midi::CheckedMidiFile;
+using midi::CheckedMidiSummary;
 using midi::MidiNote;
 using midi::MidiProgramChange;
 using midi::MidiSummary;
@@ -176,7 +176,7 @@ std::optional<OutputFailure> MidiEngine::TakeOutputFailure()
     return impl_->backend->TakeOutputFailure();
 }
 
-void MidiEngine::Load(CheckedMidiFile recording)
+void MidiEngine::Load(CheckedMidiSummary recording)
 {
     // The file work happens here, on the caller's thread, before the player changes.
     SynthFile file = ToSynthFile(recording.summary);
@@ -213,7 +213,7 @@ void MidiEngine::Play()
     impl_->backend->Start(*impl_->recording);
 }
 
-void MidiEngine::PlayClip(const CheckedMidiFile& clip)
+void MidiEngine::PlayClip(const CheckedMidiSummary& clip)
 {
     impl_->backend->Start(ToSynthFile(clip.summary));
 }

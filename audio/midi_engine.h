@@ -191,7 +191,7 @@ public:
     std::optional<OutputFailure> TakeOutputFailure();
 
     // Makes the recording the one that Play starts, stopping what was playing.
-    void Load(midi::CheckedMidiFile recording);
+    void Load(midi::CheckedMidiSummary recording);
     // Stops what is playing and forgets the recording.
     void Unload();
     bool Loaded() const;
@@ -202,7 +202,7 @@ public:
     void Play();
     // Plays a short checked file from its beginning, stopping what was playing; the
     // loaded recording stays loaded. Throws MidiEngineError.
-    void PlayClip(const midi::CheckedMidiFile& clip);
+    void PlayClip(const midi::CheckedMidiSummary& clip);
     // Stops playback: the voices fade out within the next block the synthesizer renders
     // (64 frames, 1.5 ms) and all is silent from then on.
     void Stop();

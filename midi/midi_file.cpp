@@ -585,9 +585,9 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path)
 
 } // namespace
 
-CheckedMidiFile LoadMidiFile(const std::filesystem::path& path)
+CheckedMidiSummary LoadMidiFile(const std::filesystem::path& path)
 {
-    CheckedMidiFile result;
+    CheckedMidiSummary result;
     result.summary = CheckMidi(ReadFileBytes(path));
     return result;
 }

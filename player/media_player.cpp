@@ -17,7 +17,7 @@ namespace player {
 using audio::EngineFault;
 using audio::MidiEngine;
 using audio::MidiEngineError;
-using midi::CheckedMidiFile;
+using midi::CheckedMidiSummary;
 using midi::CheckMidi;
 using midi::LoadMidiFile;
 using midi::MidiFault;
@@ -207,7 +207,7 @@ void TMediaPlayer::Open()
     if (FileName.isEmpty()) {
         throw EMCIDeviceError("Nenhuma gravação foi escolhida: escolha primeiro uma tonalidade.");
     }
-    CheckedMidiFile recording;
+    CheckedMidiSummary recording;
     try {
         recording = LoadMidiFile(std::filesystem::path(FileName.toStdString()));
     } catch (const MidiFileError& error) {
@@ -270,7 +270,7 @@ void TMediaPlayer::PlayClick()
 
 unsigned TMediaPlayer::PlayClip(std::vector<std::uint8_t> midiFileBytes)
 {
-    CheckedMidiFile clip;
+    CheckedMidiSummary clip;
     try {
         clip.summary = CheckMidi(midiFileBytes);
     } catch (const MidiFileError& error) {

@@ -75,7 +75,7 @@ TEST_P(EveryRecording, SoundsAndEndsWithItsLastNote)
 {
     const std::filesystem::path path =
         std::filesystem::path(TONIVEL_PROGRAM_DIR) / GetParam().fileName;
-    CheckedMidiFile recording = LoadMidiFile(path);
+    CheckedMidiSummary recording = LoadMidiFile(path);
     const double length = recording.summary.lengthSeconds;
     engine_->Load(std::move(recording));
     engine_->Play();
@@ -193,8 +193,8 @@ TEST_F(MidiEngineOffline, UnloadForgetsTheRecording)
 TEST(MidiEngineEnd, AClipAfterTheDenseFileStoppedEndsAtItsLastNoteAndRelease)
 {
     const std::shared_ptr<MidiEngine> engine = MakeOfflineEngine();
-    const CheckedMidiFile dense = Checked(testsupport::LargestRecordingBytes());
-    const CheckedMidiFile clip = Checked(ShortRecordingBytes()); // 2.5 s
+    const CheckedMidiSummary dense = Checked(testsupport::LargestRecordingBytes());
+    const CheckedMidiSummary clip = Checked(ShortRecordingBytes()); // 2.5 s
     for (double stopAfter : {0.1, 0.5, 1.5}) {
         engine->Load(dense);
         engine->Play();
@@ -518,7 +518,7 @@ void CountFree(const volatile void*)
 struct AllocationCase
 {
     const char* name;
-    std::function<CheckedMidiFile()> recording;
+    std::function<CheckedMidiSummary()> recording;
 };
 
 std::ostream& operator<<(std::ostream& out, const AllocationCase& c)
@@ -528,7 +528,7 @@ std::ostream& operator<<(std::ostream& out, const AllocationCase& c)
 
 // Piano, then three other programs on three channels, one of them the percussion
 // channel, changing program in the middle.
-CheckedMidiFile ManyProgramsRecording()
+CheckedMidiSummary ManyProgramsRecording()
 {
     MidiFileWriter writer(480);
     MidiTrackWriter& track = writer.AddTrack();
