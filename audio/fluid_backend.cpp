@@ -22,7 +22,6 @@ namespace audio {
 
 namespace {
 
-constexpr int MidiChannels = 16;
 // How long the sound may ring on after the last note-off before the playback ends all
 // the same. The piano's release dies within about a second; the synthesizer's count of
 // active voices, which normally ends a playback, can stay above zero for good after
@@ -399,7 +398,7 @@ private:
     int SelectPianoEverywhere()
     {
         fluid_synth_set_channel_type(synth_, PercussionChannel, CHANNEL_TYPE_MELODIC);
-        for (int channel = 0; channel < MidiChannels; ++channel) {
+        for (int channel = 0; channel < midi::smf::Channels; ++channel) {
             fluid_synth_bank_select(synth_, channel, 0);
             if (fluid_synth_program_change(synth_, channel, midi::smf::AcousticGrandPiano) !=
                 FLUID_OK) {
@@ -514,7 +513,7 @@ private:
         constexpr int ResetAllControllers = 121;
         constexpr int ChannelVolume = 7;
         constexpr int Pan = 10;
-        for (int channel = 0; channel < MidiChannels; ++channel) {
+        for (int channel = 0; channel < midi::smf::Channels; ++channel) {
             fluid_synth_cc(synth_, channel, ResetAllControllers, 0);
             fluid_synth_cc(synth_, channel, ChannelVolume, 100);
             fluid_synth_cc(synth_, channel, Pan, 64);
