@@ -19,9 +19,10 @@ struct DriverLink
     std::mutex gate;       // held by the driver's thread while it renders
     bool detached = false; // under the gate: from then on the driver's thread renders silence
     Renderer* renderer;
-    std::atomic<unsigned> blocks{0};     // blocks asked for so far
-    std::atomic<long long> lastBlock{0}; // when the last one was, in steady-clock ticks
-    ThreadErrors errors;                 // logged on the driver's thread
+    std::atomic<unsigned> blocks{0};      // blocks asked for so far
+    std::atomic<long long> firstBlock{0}; // when the first one was, in steady-clock ticks
+    std::atomic<long long> lastBlock{0};  // when the last one was
+    ThreadErrors errors;                  // logged on the driver's thread
 };
 
 namespace {
@@ -40,10 +41,12 @@ int DriverCallback(void* data, int frames, int, float*[], int outputs, float* ou
         return FLUID_FAILED;
     }
     auto* link = static_cast<DriverLink*>(data);
+    const long long now = Clock::now().time_since_epoch().count();
     if (link->blocks.fetch_add(1, std::memory_order_relaxed) == 0) {
         link->errors.Watch(std::this_thread::get_id());
+        link->firstBlock.store(now, std::memory_order_relaxed);
     }
-    link->lastBlock.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    link->lastBlock.store(now, std::memory_order_relaxed);
     std::unique_lock gate(link->gate, std::try_to_lock);
     if (gate.owns_lock() && !link->detached && link->renderer->TryRender(frames, out[0], out[1])) {
         return FLUID_OK;
@@ -200,33 +203,95 @@ struct OutputWorker
 namespace {
 
 constexpr auto CloseWait = std::chrono::milliseconds(300);
-// A driver that has rendered nothing for this long while something plays is taken as
-// lost (its sound server froze); after an error on its own thread, this much sooner. A
-// new stream may wait about half a second for an idle sink to start: a driver younger
-// than YoungBlocks blocks gets longer.
-constexpr auto StalledAfter = std::chrono::milliseconds(700);
-constexpr auto StalledWhileYoung = std::chrono::milliseconds(2000);
-constexpr unsigned YoungBlocks = 100;
-constexpr auto StalledAfterError = std::chrono::milliseconds(100);
+
+// How long a driver may go without a block before it is taken as lost: a time, whatever
+// the size of its blocks (see StalledAfter).
+Clock::duration StallLimit(const DriverLink& link, bool error, Clock::time_point now)
+{
+    if (error) {
+        return StalledAfterError;
+    }
+    const long long first = link.firstBlock.load(std::memory_order_relaxed);
+    const bool young =
+        first == 0 || now - Clock::time_point(Clock::duration(first)) < YoungOutputFor;
+    return young ? StalledWhileYoung : StalledAfter;
+}
+
+// Names the driver about to be tried, with the link its thread is to render through;
+// none once the owner has given the opening up.
+std::shared_ptr<DriverLink> StartAttempt(OutputOpening& opening, Renderer& renderer,
+                                         const std::string& name)
+{
+    std::lock_guard lock(opening.mutex);
+    if (opening.abandoned) {
+        return nullptr;
+    }
+    auto link = std::make_shared<DriverLink>(renderer);
+    opening.link = link;
+    opening.current = name;
+    return link;
+}
+
+enum class Outcome
+{
+    Opened,   // handed over to the owner
+    Failed,   // the next driver is tried
+    Abandoned // the owner has given the opening up
+};
+
+// Takes one driver's attempt in: a driver that opened is handed over to the owner, or
+// closed here if the owner has given the opening up meanwhile.
+Outcome TakeAttempt(OutputOpening& opening, fluid_audio_driver_t* driver, DriverLink& link,
+                    Attempt attempt)
+{
+    std::unique_lock lock(opening.mutex);
+    if (opening.abandoned) {
+        lock.unlock();
+        // Given up on while it opened: the link is detached already.
+        if (driver != nullptr) {
+            Detach(link);
+            delete_fluid_audio_driver(driver);
+        }
+        return Outcome::Abandoned;
+    }
+    if (driver != nullptr) {
+        opening.driver = driver;
+        opening.state = OutputOpening::State::Opened;
+        opening.finished = true;
+        opening.settled.notify_all();
+        return Outcome::Opened;
+    }
+    opening.attempts.push_back(std::move(attempt));
+    opening.link.reset();
+    return Outcome::Failed;
+}
+
+// No driver opened: the opening has failed, unless the owner has given it up. True if
+// it failed.
+bool FinishFailed(OutputOpening& opening)
+{
+    std::lock_guard lock(opening.mutex);
+    opening.finished = true;
+    if (opening.abandoned) {
+        return false;
+    }
+    opening.state = OutputOpening::State::Failed;
+    opening.settled.notify_all();
+    return true;
+}
 
 // Tries the drivers in turn on the worker's thread until one opens or the owner gives
-// the opening up.
+// the opening up; the news is told of the outcome unless the owner has given up.
 void OpenOnWorker(const std::shared_ptr<fluid_settings_t>& settings,
                   const std::vector<std::string>& drivers, Renderer& renderer,
                   const std::shared_ptr<OutputOpening>& opening,
-                  const std::function<void(OutputStep)>& onStep)
+                  const std::function<void(OutputStep)>& onStep, EngineNews& news)
 {
     const std::vector<std::string> compiled = CompiledDrivers();
     for (const std::string& name : drivers) {
-        std::shared_ptr<DriverLink> link;
-        {
-            std::lock_guard lock(opening->mutex);
-            if (opening->abandoned) {
-                break;
-            }
-            link = std::make_shared<DriverLink>(renderer);
-            opening->link = link;
-            opening->current = name;
+        const std::shared_ptr<DriverLink> link = StartAttempt(*opening, renderer, name);
+        if (!link) {
+            break;
         }
         ThreadErrors errors;
         fluid_audio_driver_t* driver = nullptr;
@@ -238,37 +303,20 @@ void OpenOnWorker(const std::shared_ptr<fluid_settings_t>& settings,
         if (onStep) {
             onStep(OutputStep::Attempted);
         }
-        std::unique_lock lock(opening->mutex);
-        if (opening->abandoned) {
-            lock.unlock();
-            // Given up on while it opened: the link is detached already.
-            if (driver != nullptr) {
-                Detach(*link);
-                delete_fluid_audio_driver(driver);
-            }
-            break;
-        }
-        if (driver != nullptr) {
-            opening->driver = driver;
-            opening->state = OutputOpening::State::Opened;
-            opening->finished = true;
-            opening->settled.notify_all();
-            lock.unlock();
+        const Outcome outcome = TakeAttempt(*opening, driver, *link, {name, reach, errors.Last()});
+        if (outcome == Outcome::Opened) {
+            news.Tell();
             if (onStep) {
                 onStep(OutputStep::Finished);
             }
             return;
         }
-        opening->attempts.push_back({name, reach, errors.Last()});
-        opening->link.reset();
-    }
-    {
-        std::lock_guard lock(opening->mutex);
-        opening->finished = true;
-        if (!opening->abandoned) {
-            opening->state = OutputOpening::State::Failed;
-            opening->settled.notify_all();
+        if (outcome == Outcome::Abandoned) {
+            break;
         }
+    }
+    if (FinishFailed(*opening)) {
+        news.Tell();
     }
     if (onStep) {
         onStep(OutputStep::Finished);
@@ -294,9 +342,9 @@ std::vector<std::string> CompiledDrivers()
 
 AudioOutput::AudioOutput(std::shared_ptr<fluid_settings_t> settings,
                          std::vector<std::string> drivers, Renderer& renderer,
-                         const EngineOptions& options)
+                         const EngineOptions& options, std::shared_ptr<EngineNews> news)
     : settings_(std::move(settings)), drivers_(std::move(drivers)), renderer_(renderer),
-      openWait_(options.outputWait), onStep_(options.onOutputStep),
+      openWait_(options.outputWait), onStep_(options.onOutputStep), news_(std::move(news)),
       worker_(std::make_shared<OutputWorker>())
 {
 }
@@ -363,6 +411,7 @@ void AudioOutput::Open()
             // not answered yet. No second opening waits behind it, and no thread more.
             opening_->state = OutputOpening::State::Failed;
             opening_->attempts.push_back({givenUpDriver_, Reach::NoAnswer, {}});
+            news_->Tell();
             return;
         }
     }
@@ -373,20 +422,17 @@ void AudioOutput::Open()
     // out or given up on before the renderer goes (~AudioOutput runs first), so nothing
     // reaches the renderer after that, whenever the worker or a driver lets go.
     OutputWorker::Post(worker_, [settings = settings_, drivers = drivers_, &renderer = renderer_,
-                                 opening = opening_, onStep = onStep_] {
-        OpenOnWorker(settings, drivers, renderer, opening, onStep);
+                                 opening = opening_, onStep = onStep_, news = news_] {
+        OpenOnWorker(settings, drivers, renderer, opening, onStep, *news);
     });
 }
 
 bool AudioOutput::Silent() const
 {
     const bool error = link_->errors.Count() != errorsAtOpen_;
-    const unsigned blocks = link_->blocks.load(std::memory_order_relaxed);
     const Clock::time_point last(Clock::duration(link_->lastBlock.load(std::memory_order_relaxed)));
-    const auto limit = error                  ? StalledAfterError
-                       : blocks < YoungBlocks ? StalledWhileYoung
-                                              : StalledAfter;
-    return Clock::now() - std::max(last, openedAt_) >= limit;
+    const Clock::time_point now = Clock::now();
+    return now - std::max(last, openedAt_) >= StallLimit(*link_, error, now);
 }
 
 std::string AudioOutput::StoppedReason() const
@@ -490,10 +536,7 @@ bool AudioOutput::CloseIfStalled(bool sounding)
         return false;
     }
     const bool error = link_->errors.Count() != errorsAtOpen_;
-    const auto limit = error                  ? StalledAfterError
-                       : blocks < YoungBlocks ? StalledWhileYoung
-                                              : StalledAfter;
-    if (now - watchedAt_ < limit) {
+    if (now - watchedAt_ < StallLimit(*link_, error, now)) {
         return false;
     }
     Close();

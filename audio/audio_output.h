@@ -5,6 +5,7 @@
 // closing happen on a worker thread of the output's own, in the order asked, so that
 // the thread that asks (the user-interface thread) never waits on the sound server.
 
+#include "audio/engine_news.h"
 #include "audio/midi_engine.h"
 #include "audio/synth_log.h"
 
@@ -41,9 +42,10 @@ struct OutputWorker;
 class AudioOutput
 {
 public:
-    // `settings` are shared with the worker, which reads them while a driver opens.
+    // `settings` are shared with the worker, which reads them while a driver opens, and
+    // so is `news`, told when an opening has succeeded or failed.
     AudioOutput(std::shared_ptr<fluid_settings_t> settings, std::vector<std::string> drivers,
-                Renderer& renderer, const EngineOptions& options);
+                Renderer& renderer, const EngineOptions& options, std::shared_ptr<EngineNews> news);
     // Gives up an opening and closes the driver, waiting for that at most a short,
     // bounded time: a driver stuck on its sound server is left to the process's end.
     ~AudioOutput();
@@ -85,6 +87,7 @@ private:
     Renderer& renderer_;
     Clock::duration openWait_;
     std::function<void(OutputStep)> onStep_;
+    std::shared_ptr<EngineNews> news_;
     std::shared_ptr<OutputWorker> worker_;
 
     // Only the thread that owns the output touches these.

@@ -10,11 +10,21 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace audio {
+
+// A checked file as the synthesizer plays it.
+struct SynthFile
+{
+    std::vector<std::uint8_t> bytes; // a canonical Standard MIDI File
+    long long lastNoteEnd = 0;       // the tick of its last note-off
+    std::vector<int> programs;       // the General MIDI programs it selects, each once
+    std::vector<int> markerTicks;    // the ticks of its markers, in order
+};
 
 class EngineBackend
 {
@@ -35,16 +45,18 @@ public:
     virtual void DropStalledOutput() = 0;
     virtual std::optional<OutputFailure> TakeOutputFailure() = 0;
 
-    // Plays a canonical file from its beginning, stopping what played; lastNoteEnd is
-    // the tick of its last note-off, programs the General MIDI programs it selects.
-    // Throws MidiEngineError.
-    virtual void Start(const std::vector<std::uint8_t>& bytes, long long lastNoteEnd,
-                       const std::vector<int>& programs) = 0;
+    // Plays a file from its beginning, stopping what played. Throws MidiEngineError.
+    virtual void Start(const SynthFile& file) = 0;
     virtual void Stop() = 0;
     virtual bool Playing() const = 0;
     virtual int PlaybackTick() const = 0;
     virtual void Render(float* left, float* right, int frames) = 0;
     virtual PlaybackTimes LastPlayback() const = 0;
+
+    // As MidiEngine's: news of a playback passing one of its file's markers, ending or
+    // stopped, and of an audio output opened or not had.
+    virtual unsigned Listen(std::function<void()> listener) = 0;
+    virtual void StopListening(unsigned listener) = 0;
 };
 
 // What the module exports under the C name below.

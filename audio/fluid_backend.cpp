@@ -3,6 +3,7 @@
 
 #include "audio/audio_output.h"
 #include "audio/engine_backend.h"
+#include "audio/engine_news.h"
 #include "audio/platform.h"
 #include "audio/synth_log.h"
 #include "midi/midi_format.h"
@@ -21,7 +22,6 @@ namespace audio {
 
 namespace {
 
-constexpr int MidiChannels = 16;
 // How long the sound may ring on after the last note-off before the playback ends all
 // the same. The piano's release dies within about a second; the synthesizer's count of
 // active voices, which normally ends a playback, can stay above zero for good after
@@ -107,12 +107,14 @@ public:
         if (outputKind_ == EngineOutput::AudioDriver) {
             output_ = std::make_unique<AudioOutput>(
                 settings_, options.drivers.empty() ? DriverOrder() : options.drivers, *this,
-                options);
+                options, news_);
         }
     }
 
     ~FluidBackend() override
     {
+        // No listener is called from here on.
+        watch_.reset();
         // The driver's thread is detached from the synthesizer before it goes.
         output_.reset();
         DeleteSynth();
@@ -200,20 +202,22 @@ public:
         return failure;
     }
 
-    void Start(const std::vector<std::uint8_t>& bytes, long long lastNoteEnd,
-               const std::vector<int>& programs) override
+    void Start(const SynthFile& file) override
     {
         ThreadErrors errors;
         probing_ = false;
         reopened_ = false;
         failure_.reset();
         NoteSoundWorked();
+        // Copied here, so that the driver's thread is held only while it is swapped in.
+        std::vector<int> markerTicks = file.markerTicks;
+        const std::vector<std::uint8_t>& bytes = file.bytes;
         {
             // The driver's thread renders silence while this is held: the file is read
             // and its first block made here, so that the audio thread only plays it.
             std::lock_guard lock(renderMutex_);
             StopLocked();
-            PinPresetsLocked(programs);
+            PinPresetsLocked(file.programs);
             ResetChannelsLocked();
             // A player plays one file once: every playback gets a new one.
             player_ = new_fluid_player(synth_);
@@ -237,7 +241,9 @@ public:
                 throw MidiEngineError(EngineFault::SynthFailed,
                                       "o sintetizador não conseguiu ler o arquivo");
             }
-            lastNoteEnd_ = lastNoteEnd;
+            lastNoteEnd_ = file.lastNoteEnd;
+            markerTicks_.swap(markerTicks);
+            nextMarker_ = 0;
             framesAfterLastNote_ = 0;
             sounded_ = false;
             tick_.store(-1, std::memory_order_relaxed);
@@ -272,6 +278,13 @@ public:
         std::lock_guard lock(renderMutex_);
         RenderLocked(frames, left, right);
     }
+
+    unsigned Listen(std::function<void()> listener) override
+    {
+        return watch_->Add(std::move(listener));
+    }
+
+    void StopListening(unsigned listener) override { watch_->Remove(listener); }
 
     PlaybackTimes LastPlayback() const override
     {
@@ -385,7 +398,7 @@ private:
     int SelectPianoEverywhere()
     {
         fluid_synth_set_channel_type(synth_, PercussionChannel, CHANNEL_TYPE_MELODIC);
-        for (int channel = 0; channel < MidiChannels; ++channel) {
+        for (int channel = 0; channel < midi::smf::Channels; ++channel) {
             fluid_synth_bank_select(synth_, channel, 0);
             if (fluid_synth_program_change(synth_, channel, midi::smf::AcousticGrandPiano) !=
                 FLUID_OK) {
@@ -438,7 +451,8 @@ private:
     }
 
     // Under renderMutex_, on the driver's thread or (offline) the caller's: never
-    // allocates, never waits.
+    // allocates, never waits. Tells the news once the player's tick has passed a marker
+    // or the playback has ended.
     void RenderLocked(int frames, float* left, float* right)
     {
         fluid_synth_write_float(synth_, frames, left, 0, 1, right, 0, 1);
@@ -447,6 +461,11 @@ private:
         }
         const int tick = fluid_player_get_current_tick(player_);
         tick_.store(tick, std::memory_order_release);
+        bool news = false;
+        while (nextMarker_ < markerTicks_.size() && markerTicks_[nextMarker_] <= tick) {
+            ++nextMarker_;
+            news = true;
+        }
         const int voices = fluid_synth_get_active_voice_count(synth_);
         if (!sounded_ && voices > 0) {
             sounded_ = true;
@@ -469,12 +488,18 @@ private:
             }
             end_.store(Now(), std::memory_order_release);
             playing_.store(false, std::memory_order_release);
+            news = true;
+        }
+        if (news) {
+            news_->Tell();
         }
     }
 
     void StopLocked()
     {
-        playing_.store(false, std::memory_order_release);
+        if (playing_.exchange(false, std::memory_order_acq_rel)) {
+            news_->Tell();
+        }
         if (player_ != nullptr) {
             delete_fluid_player(player_);
             player_ = nullptr;
@@ -488,7 +513,7 @@ private:
         constexpr int ResetAllControllers = 121;
         constexpr int ChannelVolume = 7;
         constexpr int Pan = 10;
-        for (int channel = 0; channel < MidiChannels; ++channel) {
+        for (int channel = 0; channel < midi::smf::Channels; ++channel) {
             fluid_synth_cc(synth_, channel, ResetAllControllers, 0);
             fluid_synth_cc(synth_, channel, ChannelVolume, 100);
             fluid_synth_cc(synth_, channel, Pan, 64);
@@ -497,6 +522,10 @@ private:
     }
 
     EngineOutput outputKind_;
+    // Told by the driver's thread, the output's worker and Stop; shared with the worker,
+    // which may outlive the engine.
+    std::shared_ptr<EngineNews> news_ = std::make_shared<EngineNews>();
+    std::optional<NewsWatch> watch_{std::in_place, news_};
     // Shared with the output's worker, which reads them while it opens a driver; the
     // synthesizer is deleted before them.
     std::shared_ptr<fluid_settings_t> settings_;
@@ -523,6 +552,8 @@ private:
     std::vector<int> pinned_; // programs other than the piano
     bool playerStarted_ = false;
     long long lastNoteEnd_ = 0;
+    std::vector<int> markerTicks_; // of the file playing
+    std::size_t nextMarker_ = 0;   // the first the player's tick has not passed yet
     const long long releaseFrames_;
     long long framesAfterLastNote_ = 0; // rendered since the last note-off
     bool sounded_ = false;

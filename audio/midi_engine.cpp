@@ -11,11 +11,12 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace audio {
 
 using midi::CanonicalMidiBytes;
-using midi::CheckedMidiFile;
+using midi::CheckedMidiSummary;
 using midi::MidiNote;
 using midi::MidiProgramChange;
 using midi::MidiSummary;
@@ -56,6 +57,21 @@ long long LastNoteEnd(const MidiSummary& summary)
     return end;
 }
 
+std::vector<int> MarkerTicks(const MidiSummary& summary)
+{
+    std::vector<int> ticks;
+    for (const midi::MidiMarker& marker : summary.markers) {
+        ticks.push_back(static_cast<int>(marker.tick));
+    }
+    return ticks;
+}
+
+SynthFile ToSynthFile(const MidiSummary& summary)
+{
+    return {CanonicalMidiBytes(summary), LastNoteEnd(summary), ProgramsUsed(summary),
+            MarkerTicks(summary)};
+}
+
 } // namespace
 
 void OnLargeRecordingReleased(void (*released)())
@@ -79,10 +95,8 @@ struct MidiEngine::Impl
     EngineOutput output = EngineOutput::Offline;
     double sampleRate = 44100.0;
     std::unique_ptr<EngineBackend> backend;
-    // The loaded recording as the synthesizer gets it, and the tick of its last note-off.
-    std::optional<std::vector<std::uint8_t>> recording;
-    long long recordingEnd = 0;
-    std::vector<int> recordingPrograms;
+    // The loaded recording as the synthesizer gets it.
+    std::optional<SynthFile> recording;
 };
 
 MidiEngine::MidiEngine(const EngineOptions& options) : impl_(std::make_unique<Impl>())
@@ -162,19 +176,15 @@ std::optional<OutputFailure> MidiEngine::TakeOutputFailure()
     return impl_->backend->TakeOutputFailure();
 }
 
-void MidiEngine::Load(CheckedMidiFile recording)
+void MidiEngine::Load(CheckedMidiSummary recording)
 {
     // The file work happens here, on the caller's thread, before the player changes.
-    std::vector<std::uint8_t> bytes = CanonicalMidiBytes(recording.summary);
-    const long long end = LastNoteEnd(recording.summary);
-    std::vector<int> programs = ProgramsUsed(recording.summary);
-    const bool large = bytes.size() > LargeRecordingBytes ||
-                       (impl_->recording && impl_->recording->size() > LargeRecordingBytes);
-    recording = {}; // only the bytes the synthesizer plays are kept
+    SynthFile file = ToSynthFile(recording.summary);
+    const bool large = file.bytes.size() > LargeRecordingBytes ||
+                       (impl_->recording && impl_->recording->bytes.size() > LargeRecordingBytes);
+    recording = {}; // only what the synthesizer plays is kept
     impl_->backend->Stop();
-    impl_->recording = std::move(bytes);
-    impl_->recordingEnd = end;
-    impl_->recordingPrograms = std::move(programs);
+    impl_->recording = std::move(file);
     if (large) {
         LargeRecordingReleased();
     }
@@ -182,7 +192,7 @@ void MidiEngine::Load(CheckedMidiFile recording)
 
 void MidiEngine::Unload()
 {
-    const bool large = impl_->recording && impl_->recording->size() > LargeRecordingBytes;
+    const bool large = impl_->recording && impl_->recording->bytes.size() > LargeRecordingBytes;
     impl_->backend->Stop();
     impl_->recording.reset();
     if (large) {
@@ -200,13 +210,12 @@ void MidiEngine::Play()
     if (!impl_->recording) {
         throw MidiEngineError(EngineFault::NotLoaded, "nenhuma gravação está aberta");
     }
-    impl_->backend->Start(*impl_->recording, impl_->recordingEnd, impl_->recordingPrograms);
+    impl_->backend->Start(*impl_->recording);
 }
 
-void MidiEngine::PlayClip(const CheckedMidiFile& clip)
+void MidiEngine::PlayClip(const CheckedMidiSummary& clip)
 {
-    impl_->backend->Start(CanonicalMidiBytes(clip.summary), LastNoteEnd(clip.summary),
-                          ProgramsUsed(clip.summary));
+    impl_->backend->Start(ToSynthFile(clip.summary));
 }
 
 void MidiEngine::Stop()
@@ -244,6 +253,16 @@ void MidiEngine::Render(std::span<float> left, std::span<float> right)
 PlaybackTimes MidiEngine::LastPlayback() const
 {
     return impl_->backend->LastPlayback();
+}
+
+unsigned MidiEngine::Listen(std::function<void()> listener)
+{
+    return impl_->backend->Listen(std::move(listener));
+}
+
+void MidiEngine::StopListening(unsigned listener)
+{
+    impl_->backend->StopListening(listener);
 }
 
 } // namespace audio

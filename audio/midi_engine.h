@@ -106,6 +106,18 @@ struct EngineOptions
     std::function<void(OutputStep)> onOutputStep;
 };
 
+// A driver that has rendered nothing for StalledAfter while something plays is taken as
+// lost (its sound server went away or froze): DropStalledOutput drops it; after an error
+// on the driver's own thread, once StalledAfterError has passed. A new stream is young
+// for YoungOutputFor after its first block, a time whatever the driver's period, and
+// gets StalledWhileYoung meanwhile: an idle sink that a new stream wakes asks for
+// nothing more for up to two seconds, once, within its first second (seen on the null
+// sinks of PulseAudio and PipeWire).
+inline constexpr std::chrono::milliseconds StalledAfter{700};
+inline constexpr std::chrono::milliseconds StalledAfterError{100};
+inline constexpr std::chrono::milliseconds StalledWhileYoung{2000};
+inline constexpr std::chrono::milliseconds YoungOutputFor{3000};
+
 // Moments of the last playback, for measurements.
 struct PlaybackTimes
 {
@@ -167,18 +179,19 @@ public:
     bool OutputOpening();
     // An audio driver has opened at least once on this engine.
     bool OutputSeen() const;
-    // To be called every few milliseconds while Playing() or OutputOpening(): when the
-    // driver stops rendering (its sound server went away, restarted or froze), it is
-    // dropped and a new one opened, and the playback goes on from where it stood once
-    // that one is up; if the new one stalls too, the playback ends with a failure. An
-    // opening that has taken longer than EngineOptions::outputWait is given up.
+    // To be called on news, and on a clock (a few times within StalledAfter) while
+    // Playing() or OutputOpening(): when the driver stops rendering (its sound server
+    // went away, restarted or froze), it is dropped and a new one opened, and the
+    // playback goes on from where it stood once that one is up; if the new one stalls
+    // too, the playback ends with a failure. An opening that has taken longer than
+    // EngineOptions::outputWait is given up.
     void DropStalledOutput();
     // Why the audio output last asked for could not be had, once; the playback that
     // waited for it has been stopped.
     std::optional<OutputFailure> TakeOutputFailure();
 
     // Makes the recording the one that Play starts, stopping what was playing.
-    void Load(midi::CheckedMidiFile recording);
+    void Load(midi::CheckedMidiSummary recording);
     // Stops what is playing and forgets the recording.
     void Unload();
     bool Loaded() const;
@@ -189,7 +202,7 @@ public:
     void Play();
     // Plays a short checked file from its beginning, stopping what was playing; the
     // loaded recording stays loaded. Throws MidiEngineError.
-    void PlayClip(const midi::CheckedMidiFile& clip);
+    void PlayClip(const midi::CheckedMidiSummary& clip);
     // Stops playback: the voices fade out within the next block the synthesizer renders
     // (64 frames, 1.5 ms) and all is silent from then on.
     void Stop();
@@ -204,6 +217,17 @@ public:
     void Render(std::span<float> left, std::span<float> right);
 
     PlaybackTimes LastPlayback() const;
+
+    // Calls `listener` on a thread of the engine's own soon after something has happened
+    // that the owner looks at: the playback passed one of its file's markers, ended or
+    // was stopped, or an audio output opened or could not be had. The listener only
+    // takes note (it posts a call to the owner's thread, say): what happened is learnt
+    // there, from the calls above. The thread runs only while someone listens, and sleeps
+    // until there is news; a driver's thread tells its news without waiting. Returns the
+    // number StopListening takes.
+    unsigned Listen(std::function<void()> listener);
+    // `listener` is not called once this returns; the engine's thread ends with the last.
+    void StopListening(unsigned listener);
 
 private:
     struct Impl;

@@ -7,6 +7,8 @@
 //
 //   tonivel_bench [--runs N] [--full-plays N] [--verbose 1]   the whole report
 //   tonivel_bench servers [RUNS]                only the figures on each sound server
+//   tonivel_bench markers [PASSES]              only the marks and the end of a sound as
+//                                               the window hears of them
 //   tonivel_bench first-open FILE               one first Open in this fresh process
 //   tonivel_bench large-file [BYTES]            memory around the largest recording
 //   tonivel_bench offline-render FILE           engine start and an offline render
@@ -452,9 +454,86 @@ bool PlayToMonitor(TMediaPlayer& player, const std::vector<std::string>& names, 
     return true;
 }
 
-// The server stops during a playback: to Play enabled again, then the first Play once
-// it is back to its first sound at the monitor; and a process closed while its server
-// is frozen, to its end.
+// The server stops during a playback: from then to Play enabled again.
+bool MeasureStopToPlay(const char* kind, PrivateSoundServer& server, TMediaPlayer& player,
+                       ServerFigures& figures)
+{
+    player.FileName = "do maior.MID";
+    player.Open();
+    player.PlayClick();
+    if (!WaitFor([&] { return player.Engine()->LastPlayback().sounded; }, 5000)) {
+        std::fprintf(stderr, "no sound on %s\n", kind);
+        return false;
+    }
+    WaitFor([] { return false; }, 500);
+    server.Terminate();
+    const Clock::time_point stopped = Clock::now();
+    if (!WaitFor([&] { return player.Mode() == TMediaPlayer::State::Open; }, 10000)) {
+        std::fprintf(stderr, "Play did not come back when %s stopped\n", kind);
+        return false;
+    }
+    figures.stopToPlay.push_back(Milliseconds(Clock::now() - stopped));
+    server.Stop();
+    return true;
+}
+
+// The server is back: the first Play to its first sound at the monitor.
+bool MeasureRestartToSound(const char* kind, PrivateSoundServer& server, TMediaPlayer& player,
+                           ServerFigures& figures)
+{
+    if (!server.Start()) {
+        std::fprintf(stderr, "the %s server did not start again\n", kind);
+        return false;
+    }
+    const auto monitor = server.Monitor();
+    if (!monitor->Start()) {
+        std::fprintf(stderr, "parec records nothing\n");
+        return false;
+    }
+    const std::int64_t from = monitor->Frames();
+    const Clock::time_point start = Clock::now();
+    player.PlayClick();
+    const auto reached = monitor->WaitForSoundSince(start, from, 10000);
+    if (!reached) {
+        std::fprintf(stderr, "nothing heard after %s restarted\n", kind);
+        return false;
+    }
+    figures.restartToSound.push_back(Milliseconds(*reached - start));
+    return true;
+}
+
+// A process closed while its server is frozen, to its end.
+bool MeasureFrozenExit(const char* kind, PrivateSoundServer& server, ServerFigures& figures)
+{
+    QProcess child;
+    child.start(QStringLiteral(TONIVEL_PLAY_UNTIL_CLOSED), {"do maior.MID"});
+    auto said = [&](const char* word) {
+        return WaitFor([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; },
+                       20000) &&
+               child.readLine().startsWith(word);
+    };
+    if (!said("open") || child.write("play and sound\n") < 0 || !said("playing")) {
+        std::fprintf(stderr, "play_until_closed did not play on %s\n", kind);
+        return false;
+    }
+    WaitFor([] { return false; }, 500);
+    server.Freeze();
+    WaitFor([] { return false; }, 300);
+    child.write("close\n");
+    child.waitForBytesWritten(1000);
+    const Clock::time_point closed = Clock::now();
+    const bool exited = child.waitForFinished(10000);
+    figures.frozenExit.push_back(exited ? Milliseconds(Clock::now() - closed) : 10000.0);
+    server.Thaw();
+    if (!exited) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    return true;
+}
+
+// What the program does when its server stops during a playback and comes back, and
+// when it is closed while its server is frozen; each run on a new private server.
 bool ServerFailures(const char* kind, int runs, ServerFigures& figures)
 {
     for (int i = 0; i < runs; ++i) {
@@ -465,67 +544,13 @@ bool ServerFailures(const char* kind, int runs, ServerFigures& figures)
         }
         // An engine of its own, as a program started on this server has.
         TMediaPlayer player([] { return std::make_shared<audio::MidiEngine>(); });
-        player.FileName = "do maior.MID";
-        player.Open();
-        player.PlayClick();
-        if (!WaitFor([&] { return player.Engine()->LastPlayback().sounded; }, 5000)) {
-            std::fprintf(stderr, "no sound on %s\n", kind);
+        if (!MeasureStopToPlay(kind, server, player, figures) ||
+            !MeasureRestartToSound(kind, server, player, figures)) {
             return false;
         }
-        WaitFor([] { return false; }, 500);
-        server.Terminate();
-        const Clock::time_point stopped = Clock::now();
-        if (!WaitFor([&] { return player.Mode() == TMediaPlayer::State::Open; }, 10000)) {
-            std::fprintf(stderr, "Play did not come back when %s stopped\n", kind);
-            return false;
-        }
-        figures.stopToPlay.push_back(Milliseconds(Clock::now() - stopped));
-        server.Stop();
-
-        if (!server.Start()) {
-            std::fprintf(stderr, "the %s server did not start again\n", kind);
-            return false;
-        }
-        const auto monitor = server.Monitor();
-        if (!monitor->Start()) {
-            std::fprintf(stderr, "parec records nothing\n");
-            return false;
-        }
-        const std::int64_t from = monitor->Frames();
-        const Clock::time_point start = Clock::now();
-        player.PlayClick();
-        const auto reached = monitor->WaitForSoundSince(start, from, 10000);
-        if (!reached) {
-            std::fprintf(stderr, "nothing heard after %s restarted\n", kind);
-            return false;
-        }
-        figures.restartToSound.push_back(Milliseconds(*reached - start));
         player.Close();
-
-        QProcess child;
-        child.start(QStringLiteral(TONIVEL_PLAY_UNTIL_CLOSED), {"do maior.MID"});
-        auto said = [&](const char* word) {
-            return WaitFor(
-                       [&] { return child.canReadLine() || child.state() == QProcess::NotRunning; },
-                       20000) &&
-                   child.readLine().startsWith(word);
-        };
-        if (!said("open") || child.write("play and sound\n") < 0 || !said("playing")) {
-            std::fprintf(stderr, "play_until_closed did not play on %s\n", kind);
+        if (!MeasureFrozenExit(kind, server, figures)) {
             return false;
-        }
-        WaitFor([] { return false; }, 500);
-        server.Freeze();
-        WaitFor([] { return false; }, 300);
-        child.write("close\n");
-        child.waitForBytesWritten(1000);
-        const Clock::time_point closed = Clock::now();
-        const bool exited = child.waitForFinished(10000);
-        figures.frozenExit.push_back(exited ? Milliseconds(Clock::now() - closed) : 10000.0);
-        server.Thaw();
-        if (!exited) {
-            child.kill();
-            child.waitForFinished(5000);
         }
     }
     return true;
@@ -855,6 +880,8 @@ struct ReportFigures
     double rssAfterAll = 0;
     std::vector<double> endToEnabled;
     std::vector<double> clipToSound, markerDelays;
+    // From the engine's position seen past a marker to MarkerReached.
+    std::vector<double> markerAfterTick;
     bool outputOpenWhenIdle = false;
     int idleThreads = 0;
     Usage idleBefore, idleAfter;
@@ -988,8 +1015,8 @@ bool MeasureClips(TMediaPlayer& player, int runs, ReportFigures& f)
 }
 
 // 9. From a marker's time in the file (counted from the first sound rendered) to
-// MarkerReached on this thread, over a whole recording.
-void MeasureMarkers(TMediaPlayer& player, ReportFigures& f)
+// MarkerReached on this thread, over a whole recording played `passes` times.
+void MeasureMarkers(TMediaPlayer& player, ReportFigures& f, int passes = 2)
 {
     const std::string marked = WriteMarkedRecording();
     const midi::MidiSummary summary = midi::LoadMidiFile(marked).summary;
@@ -1000,18 +1027,33 @@ void MeasureMarkers(TMediaPlayer& player, ReportFigures& f)
                 raised.push_back(Clock::now());
             }
         });
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < passes; ++i) {
         player.FileName = QString::fromStdString(marked);
         player.Open();
         raised.clear();
+        // When the engine's position is first seen past each marker, looked at between
+        // events.
+        std::vector<Clock::time_point> passed;
         player.PlayClick();
-        WaitFor([&] { return player.Mode() == TMediaPlayer::State::Open; }, 30000);
+        WaitFor(
+            [&] {
+                const int tick = player.Engine()->PlaybackTick();
+                while (passed.size() < summary.markers.size() &&
+                       tick >= static_cast<int>(summary.markers[passed.size()].tick)) {
+                    passed.push_back(Clock::now());
+                }
+                return player.Mode() == TMediaPlayer::State::Open;
+            },
+            30000);
         const audio::PlaybackTimes times = player.Engine()->LastPlayback();
         for (std::size_t m = 0; m < raised.size() && m < summary.markers.size(); ++m) {
             const auto due =
                 times.firstSound + std::chrono::duration_cast<Clock::duration>(
                                        std::chrono::duration<double>(summary.markers[m].seconds));
             f.markerDelays.push_back(Milliseconds(raised[m] - due));
+            if (m < passed.size()) {
+                f.markerAfterTick.push_back(Milliseconds(raised[m] - passed[m]));
+            }
         }
     }
     QObject::disconnect(marking);
@@ -1099,6 +1141,8 @@ void PrintPlayerTable(const ReportFigures& f)
              "<= 30 ms");
     PrintRow(LabelWidth, "marker time to MarkerReached (whole recording)",
              Summarise(f.markerDelays), "ms", "<= 50 ms");
+    PrintRow(LabelWidth, "engine past a marker to MarkerReached", Summarise(f.markerAfterTick),
+             "ms", "");
     PrintRow(LabelWidth, "first Play of a process: mark to first sample", Summarise(f.markToSound),
              "ms", "0 to 20 ms");
     PrintRow(LabelWidth, "first Play of a process: Play to first sample",
@@ -1139,6 +1183,33 @@ void PrintReferenceTable(const ReportFigures& f, const std::string& sample)
     PrintRow(LabelWidth, "  its peak memory", Summarise(f.cliRss), "MB", "");
     PrintRow(LabelWidth, "this engine, start and offline render", Summarise(f.oursMs), "ms", "");
     PrintRow(LabelWidth, "  its peak memory", Summarise(f.oursRss), "MB", "");
+}
+
+// The figures that depend on how soon the player hears what the engine does: each
+// marker, and the end of a sound, to this thread.
+int MarkersReport(int passes)
+{
+    TMediaPlayer player;
+    player.FileName = QStringLiteral("do maior.MID");
+    player.Open();
+    // A null sink takes its first block of about two seconds before it asks for more.
+    WaitFor([] { return false; }, 2500);
+    ReportFigures f;
+    MeasureMarkers(player, f, passes);
+    if (!MeasureEndToEnabled(player, RecordingNames(), passes, f)) {
+        return 1;
+    }
+    PrintValues("marker delays", f.markerDelays);
+    PrintValues("engine past a marker to MarkerReached", f.markerAfterTick);
+    PrintValues("end to Play enabled", f.endToEnabled);
+    PrintTableHeader(LabelWidth);
+    PrintRow(LabelWidth, "marker time to MarkerReached (whole recording)",
+             Summarise(f.markerDelays), "ms", "<= 50 ms");
+    PrintRow(LabelWidth, "engine past a marker to MarkerReached", Summarise(f.markerAfterTick),
+             "ms", "");
+    PrintRow(LabelWidth, "end of sound to Play enabled", Summarise(f.endToEnabled), "ms",
+             "<= 100 ms");
+    return 0;
 }
 
 int Report(const char* self, int runs, int fullPlays)
@@ -1209,6 +1280,10 @@ int main(int argc, char** argv)
         if (argc >= 2 && std::strcmp(argv[1], "servers") == 0) {
             verbose = true;
             return ServersReport(argc >= 3 ? std::max(1, std::atoi(argv[2])) : 15);
+        }
+        if (argc >= 2 && std::strcmp(argv[1], "markers") == 0) {
+            verbose = true;
+            return MarkersReport(argc >= 3 ? std::max(1, std::atoi(argv[2])) : 5);
         }
         if (argc >= 4 && std::strcmp(argv[1], "startup") == 0) {
             return Startup(std::max(1, std::atoi(argv[2])),

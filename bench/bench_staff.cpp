@@ -162,7 +162,8 @@ bool HugeRun(const char* self, int width, int height, int runs, std::vector<doub
     return ended && ok;
 }
 
-int Report(const char* self, int runs)
+// The staff window's first show, each in a fresh process; empty if one failed.
+std::vector<double> FirstShows(const char* self, int runs)
 {
     std::vector<double> firstShows;
     for (int i = 0; i < runs; ++i) {
@@ -176,62 +177,80 @@ int Report(const char* self, int runs)
         }
         if (ms < 0) {
             std::fprintf(stderr, "first-show run failed\n");
-            return 1;
+            return {};
         }
         firstShows.push_back(ms);
     }
+    return firstShows;
+}
 
-    Application->Initialize();
-    std::vector<double> redraws, exports;
-    {
-        TForm1 form;
-        Form1 = &form;
-        new ui::ToolWindows(form);
-        form.show();
-        ChooseKey(form, 0);
-        ui::ToolWindowsOf(form)->OpenStaff();
-        StaffWindow* window = ui::ToolWindowsOf(form)->Staff();
-        QCoreApplication::processEvents();
-        (void)window->Staff->grab();
-        for (int round = 0; round < runs; ++round)
-            for (int key = 0; key < harmony::KeyCount; ++key) {
-                QElapsedTimer timer;
-                timer.start();
-                ChooseKey(form, key);
-                (void)window->Staff->grab();
-                redraws.push_back(Milliseconds(timer));
-            }
-        const QString path = QDir::temp().filePath(QStringLiteral("tonivel-bench-handout.pdf"));
-        for (int round = 0; round < std::max(1, runs / 3); ++round)
-            for (int key = 0; key < harmony::KeyCount; ++key) {
-                ChooseKey(form, key);
-                QElapsedTimer timer;
-                timer.start();
-                window->WritePdf(path);
-                exports.push_back(Milliseconds(timer));
-            }
-        QFile::remove(path);
-        Form1 = nullptr;
-    }
-    Application->Finalize();
+// The staff redrawn after each key change, and the handout of each key written.
+void RedrawsAndExports(int runs, std::vector<double>& redraws, std::vector<double>& exports)
+{
+    TForm1 form;
+    Form1 = &form;
+    new ui::ToolWindows(form);
+    form.show();
+    ChooseKey(form, 0);
+    ui::ToolWindowsOf(form)->OpenStaff();
+    StaffWindow* window = ui::ToolWindowsOf(form)->Staff();
+    QCoreApplication::processEvents();
+    (void)window->Staff->grab();
+    for (int round = 0; round < runs; ++round)
+        for (int key = 0; key < harmony::KeyCount; ++key) {
+            QElapsedTimer timer;
+            timer.start();
+            ChooseKey(form, key);
+            (void)window->Staff->grab();
+            redraws.push_back(Milliseconds(timer));
+        }
+    const QString path = QDir::temp().filePath(QStringLiteral("tonivel-bench-handout.pdf"));
+    for (int round = 0; round < std::max(1, runs / 3); ++round)
+        for (int key = 0; key < harmony::KeyCount; ++key) {
+            ChooseKey(form, key);
+            QElapsedTimer timer;
+            timer.start();
+            window->WritePdf(path);
+            exports.push_back(Milliseconds(timer));
+        }
+    QFile::remove(path);
+    Form1 = nullptr;
+}
 
-    bench::PrintTableHeader(LabelWidth);
-    Row("staff window first show, font load included (fresh)", firstShows, "<= 100 ms");
-    Row("redraw after a key change (layout and paint)", redraws, "<= 8 ms");
-    Row("PDF export of one key, recordings attached", exports, "<= 300 ms");
+// The redraw and the peak memory of windows far larger than any screen, each in a
+// fresh process.
+bool HugeWindowRows(const char* self, int runs)
+{
     for (const auto& [width, height] : {std::pair{7680, 4320}, std::pair{16000, 12000}}) {
         std::vector<double> redraws;
         double peakMb = 0;
         if (!HugeRun(self, width, height, std::max(3, runs / 2), redraws, peakMb)) {
             std::fprintf(stderr, "huge window run failed\n");
-            return 1;
+            return false;
         }
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         Row(("redraw after a key change, " + size + " asked for").c_str(), redraws, "<= 100 ms");
         bench::PrintRow(LabelWidth, "peak memory, " + size + " asked for", Summarise({peakMb}),
                         "MB", "<= 200 MB");
     }
-    return 0;
+    return true;
+}
+
+int Report(const char* self, int runs)
+{
+    const std::vector<double> firstShows = FirstShows(self, runs);
+    if (firstShows.empty())
+        return 1;
+    Application->Initialize();
+    std::vector<double> redraws, exports;
+    RedrawsAndExports(runs, redraws, exports);
+    Application->Finalize();
+
+    bench::PrintTableHeader(LabelWidth);
+    Row("staff window first show, font load included (fresh)", firstShows, "<= 100 ms");
+    Row("redraw after a key change (layout and paint)", redraws, "<= 8 ms");
+    Row("PDF export of one key, recordings attached", exports, "<= 300 ms");
+    return HugeWindowRows(self, runs) ? 0 : 1;
 }
 
 } // namespace

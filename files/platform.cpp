@@ -134,11 +134,10 @@ private:
     bool kept_ = false;
 };
 
-} // namespace
-
-void SaveWhole(const std::filesystem::path& path, std::string_view bytes, std::string_view what)
+// The whole path, so that the new file is made in the target's own folder. A reserved
+// device name (NUL, CON, COM1...) is refused.
+std::filesystem::path FullPath(const std::filesystem::path& path, std::string_view what)
 {
-    // The whole path, so that the new file is made in the target's own folder.
     const std::wstring given = path.wstring();
     std::wstring full(MAX_PATH, L'\0');
     for (;;) {
@@ -152,35 +151,47 @@ void SaveWhole(const std::filesystem::path& path, std::string_view bytes, std::s
         }
         full.resize(length);
     }
-    // Reserved device names (NUL, CON, COM1...) come back as \\.\NAME.
+    // Reserved device names come back as \\.\NAME.
     if (full.rfind(L"\\\\.\\", 0) == 0)
         detail::RefuseNotRegular(what, path, " (é um dispositivo)");
-    const std::filesystem::path target(full);
+    return full;
+}
 
-    const DWORD attributes = GetFileAttributesW(full.c_str());
+// Whether a file is there to be replaced; a folder is refused.
+bool Replacing(const std::filesystem::path& target, const std::filesystem::path& path,
+               std::string_view what)
+{
+    const DWORD attributes = GetFileAttributesW(target.c_str());
     const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
     if (!replacing && GetLastError() != ERROR_FILE_NOT_FOUND)
         FailLast(what, path);
     if (replacing && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         detail::RefuseNotRegular(what, path, " (é uma pasta)");
+    return replacing;
+}
 
+// A new file in folder, opened for writing.
+NewFile CreateBeside(const std::filesystem::path& folder, std::string_view what,
+                     const std::filesystem::path& path, bool replacing)
+{
     std::random_device seed;
     std::mt19937 random(seed());
-    const std::filesystem::path folder = FolderOf(target);
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    std::filesystem::path name;
-    for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-        name = NameBeside(folder, random);
-        handle = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
-            GetLastError() != ERROR_ALREADY_EXISTS)
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path name = NameBeside(folder, random);
+        const HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE)
+            return NewFile(handle, std::move(name));
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
             FailLast(what, path, replacing);
     }
-    if (handle == INVALID_HANDLE_VALUE)
-        Fail(what, path, ERROR_FILE_EXISTS, replacing);
-    NewFile file(handle, name);
+    Fail(what, path, ERROR_FILE_EXISTS, replacing);
+}
 
+// Writes the bytes and flushes them to the disk.
+void WriteAll(NewFile& file, std::string_view bytes, std::string_view what,
+              const std::filesystem::path& path, bool replacing)
+{
     for (std::size_t written = 0; written < bytes.size();) {
         const DWORD chunk =
             static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
@@ -191,6 +202,16 @@ void SaveWhole(const std::filesystem::path& path, std::string_view bytes, std::s
     }
     if (!FlushFileBuffers(file.Handle()))
         FailLast(what, path, replacing);
+}
+
+} // namespace
+
+void SaveWhole(const std::filesystem::path& path, std::string_view bytes, std::string_view what)
+{
+    const std::filesystem::path target = FullPath(path, what);
+    const bool replacing = Replacing(target, path, what);
+    NewFile file = CreateBeside(FolderOf(target), what, path, replacing);
+    WriteAll(file, bytes, what, path, replacing);
     if (const int error = file.Close())
         Fail(what, path, error, replacing);
     // Replaced in one step, written through to the disk before the call returns.
@@ -297,25 +318,31 @@ NewFile CreateBeside(const std::filesystem::path& folder, std::string_view what,
     Fail(what, target, EEXIST, replacing);
 }
 
-} // namespace
-
-void SaveWhole(const std::filesystem::path& path, std::string_view bytes, std::string_view what)
+// A link is followed to the file it names, which is the one replaced; a link to nothing
+// yet is itself replaced by the file.
+std::filesystem::path FollowLink(const std::filesystem::path& path, std::string_view what)
 {
-    // A link is followed to the file it names, which is the one replaced.
-    std::filesystem::path target = path;
     struct stat status
     {
     };
-    if (::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-        char* resolved = ::realpath(path.c_str(), nullptr);
-        if (resolved) {
-            target = resolved;
-            std::free(resolved);
-        } else if (errno != ENOENT) {
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) {
+        if (errno != ENOENT)
             Fail(what, path, errno);
-        }
-        // A link to nothing yet: the link itself is replaced by the file.
+        return path;
     }
+    std::filesystem::path target = resolved;
+    std::free(resolved);
+    return target;
+}
+
+// Whether a file is there to be replaced, with its status; anything but a regular file is
+// refused, saying what it is.
+bool Replacing(const std::filesystem::path& target, const std::filesystem::path& path,
+               std::string_view what, struct stat& status)
+{
     const bool replacing = ::stat(target.c_str(), &status) == 0;
     if (!replacing && errno != ENOENT)
         Fail(what, path, errno);
@@ -328,14 +355,14 @@ void SaveWhole(const std::filesystem::path& path, std::string_view bytes, std::s
                                                       : "";
         detail::RefuseNotRegular(what, path, kind);
     }
+    return replacing;
+}
 
-    const std::filesystem::path folder = FolderOf(target);
-    NewFile file = CreateBeside(folder, what, path, replacing);
-    if (replacing) {
-        // Best effort: the replacement keeps the old file's permissions and owner.
-        (void)::fchmod(file.Descriptor(), status.st_mode & 07777);
-        (void)::fchown(file.Descriptor(), status.st_uid, status.st_gid);
-    }
+// Writes the bytes and has them reach the disk: space that a file system gives out only
+// when its blocks reach the disk fails here.
+void WriteAll(const NewFile& file, std::string_view bytes, std::string_view what,
+              const std::filesystem::path& path, bool replacing)
+{
     for (std::size_t written = 0; written < bytes.size();) {
         const ssize_t count =
             ::write(file.Descriptor(), bytes.data() + written, bytes.size() - written);
@@ -346,20 +373,43 @@ void SaveWhole(const std::filesystem::path& path, std::string_view bytes, std::s
         }
         written += static_cast<std::size_t>(count);
     }
-    // Space a file system gives out only when its blocks reach the disk fails here.
     if (::fsync(file.Descriptor()) != 0)
         Fail(what, path, errno, replacing);
-    if (const int error = file.Close())
-        Fail(what, path, error, replacing);
-    if (::rename(file.Path().c_str(), target.c_str()) != 0)
-        Fail(what, path, errno, replacing);
-    file.Keep();
-    // The rename itself reaches the disk with the folder's entry.
+}
+
+// A rename reaches the disk with the folder's entry.
+void SyncFolder(const std::filesystem::path& folder)
+{
     const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory >= 0) {
         (void)::fsync(directory);
         ::close(directory);
     }
+}
+
+} // namespace
+
+void SaveWhole(const std::filesystem::path& path, std::string_view bytes, std::string_view what)
+{
+    const std::filesystem::path target = FollowLink(path, what);
+    struct stat status
+    {
+    };
+    const bool replacing = Replacing(target, path, what, status);
+    const std::filesystem::path folder = FolderOf(target);
+    NewFile file = CreateBeside(folder, what, path, replacing);
+    if (replacing) {
+        // Best effort: the replacement keeps the old file's permissions and owner.
+        (void)::fchmod(file.Descriptor(), status.st_mode & 07777);
+        (void)::fchown(file.Descriptor(), status.st_uid, status.st_gid);
+    }
+    WriteAll(file, bytes, what, path, replacing);
+    if (const int error = file.Close())
+        Fail(what, path, error, replacing);
+    if (::rename(file.Path().c_str(), target.c_str()) != 0)
+        Fail(what, path, errno, replacing);
+    file.Keep();
+    SyncFolder(folder);
 }
 
 #endif

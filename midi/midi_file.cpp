@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 #include <sys/stat.h>
 #ifndef _WIN32
@@ -484,8 +485,8 @@ struct FileCloser
 
 namespace {
 
-// The bytes of a regular file of at most MaxMidiFileSize bytes.
-std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path)
+// Refuses a path that names nothing, or something other than a regular file.
+void RequireRegularFile(const std::filesystem::path& path)
 {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -498,12 +499,23 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path)
         throw MidiFileError(MidiFault::NotRegularFile, "não é um arquivo comum (é uma pasta)");
     if (status.type() != fs::file_type::regular)
         throw MidiFileError(MidiFault::NotRegularFile, "não é um arquivo comum");
+}
 
+// A file open for reading, with the size it had once open.
+struct OpenFile
+{
+    std::unique_ptr<std::FILE, FileCloser> file;
+    std::uintmax_t size = 0;
+};
+
+// Opens the file, and refuses it if it is no longer a regular file once open.
+OpenFile OpenRegularFile(const std::filesystem::path& path)
+{
 #ifdef _WIN32
     // Paths are wide on Windows, where a narrow name in the system's code page misses a
     // folder with accents; a path names no pipe there.
     errno = 0;
-    const std::unique_ptr<std::FILE, FileCloser> file(_wfopen(path.c_str(), L"rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(_wfopen(path.c_str(), L"rb"));
     if (!file)
         CannotRead(errno);
     struct _stat64 opened
@@ -519,7 +531,7 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path)
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         CannotRead(errno);
-    const std::unique_ptr<std::FILE, FileCloser> file(::fdopen(descriptor, "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(descriptor, "rb"));
     if (!file) {
         const int failed = errno;
         ::close(descriptor);
@@ -533,12 +545,13 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path)
     if (!S_ISREG(opened.st_mode))
         throw MidiFileError(MidiFault::NotRegularFile, "não é um arquivo comum");
 #endif
-    const auto size = static_cast<std::uintmax_t>(opened.st_size);
-    if (size > MaxMidiFileSize)
-        TooLarge(size);
+    return {std::move(file), static_cast<std::uintmax_t>(opened.st_size)};
+}
 
-    // The size seen above may be stale: read at most one byte past the limit, whatever
-    // the file has become since.
+// Reads the file to its end. The size seen when it was opened may be stale: at most one
+// byte past the limit is read, whatever the file has become since.
+std::vector<std::uint8_t> ReadWithinLimit(std::FILE* file, std::uintmax_t size)
+{
     std::vector<std::uint8_t> bytes(std::min<std::uintmax_t>(size, MaxMidiFileSize) + 1);
     std::size_t filled = 0;
     for (;;) {
@@ -547,13 +560,12 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path)
                 TooLarge(filled);
             bytes.resize(std::min(filled * 2, MaxMidiFileSize + 1));
         }
-        const std::size_t got =
-            std::fread(bytes.data() + filled, 1, bytes.size() - filled, file.get());
+        const std::size_t got = std::fread(bytes.data() + filled, 1, bytes.size() - filled, file);
         filled += got;
         if (got == 0)
             break;
     }
-    if (std::ferror(file.get()))
+    if (std::ferror(file))
         CannotRead(errno);
     if (filled > MaxMidiFileSize)
         TooLarge(filled);
@@ -561,11 +573,21 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path)
     return bytes;
 }
 
+// The bytes of a regular file of at most MaxMidiFileSize bytes.
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path)
+{
+    RequireRegularFile(path);
+    const OpenFile opened = OpenRegularFile(path);
+    if (opened.size > MaxMidiFileSize)
+        TooLarge(opened.size);
+    return ReadWithinLimit(opened.file.get(), opened.size);
+}
+
 } // namespace
 
-CheckedMidiFile LoadMidiFile(const std::filesystem::path& path)
+CheckedMidiSummary LoadMidiFile(const std::filesystem::path& path)
 {
-    CheckedMidiFile result;
+    CheckedMidiSummary result;
     result.summary = CheckMidi(ReadFileBytes(path));
     return result;
 }

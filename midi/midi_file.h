@@ -115,15 +115,15 @@ struct MidiSummary
 // announced track are ignored. Never reads outside bytes, whatever they hold.
 MidiSummary CheckMidi(std::span<const std::uint8_t> bytes);
 
-// A file that the strict reader accepted, as its summary.
-struct CheckedMidiFile
+// The summary of a file that the strict reader accepted.
+struct CheckedMidiSummary
 {
     MidiSummary summary;
 };
 
 // Reads a file of at most MaxMidiFileSize bytes and checks it with CheckMidi; the bytes
 // are let go once checked. Throws MidiFileError.
-CheckedMidiFile LoadMidiFile(const std::filesystem::path& path);
+CheckedMidiSummary LoadMidiFile(const std::filesystem::path& path);
 
 // A file that the strict reader accepted, with its bytes as they are on disk.
 struct MidiFileBytes

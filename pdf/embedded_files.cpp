@@ -77,61 +77,20 @@ public:
         if (at_ >= text_.size())
             throw PdfError("the document ends inside an object");
         const char c = text_[at_];
-        if (c == '<' && Peek(1) == '<') {
-            at_ += 2;
-            while (true) {
-                SkipWhite();
-                if (text_.substr(at_, 2) == ">>") {
-                    at_ += 2;
-                    break;
-                }
-                ObjectText();
-            }
-        } else if (c == '[') {
-            ++at_;
-            while (true) {
-                SkipWhite();
-                if (at_ < text_.size() && text_[at_] == ']') {
-                    ++at_;
-                    break;
-                }
-                ObjectText();
-            }
-        } else if (c == '(') {
-            int depth = 0;
-            for (; at_ < text_.size(); ++at_) {
-                if (text_[at_] == '\\')
-                    ++at_;
-                else if (text_[at_] == '(')
-                    ++depth;
-                else if (text_[at_] == ')' && --depth == 0)
-                    break;
-            }
-            if (at_ >= text_.size())
-                throw PdfError("a string is not closed");
-            ++at_;
-        } else if (c == '<') {
-            const std::size_t end = text_.find('>', at_);
-            if (end == std::string_view::npos)
-                throw PdfError("a hexadecimal string is not closed");
-            at_ = end + 1;
-        } else if (c == '/') {
-            ++at_;
-            while (at_ < text_.size() && !IsDelimiter(text_[at_]))
-                ++at_;
-        } else if (c == ']' || c == '>' || c == ')') {
+        if (c == '<' && Peek(1) == '<')
+            SkipDictionary();
+        else if (c == '[')
+            SkipArray();
+        else if (c == '(')
+            SkipLiteralString();
+        else if (c == '<')
+            SkipHexString();
+        else if (c == '/')
+            SkipName();
+        else if (c == ']' || c == '>' || c == ')')
             throw PdfError("unexpected delimiter in an object");
-        } else {
-            while (at_ < text_.size() && !IsDelimiter(text_[at_]))
-                ++at_;
-            // A reference "12 0 R" counts as one object.
-            const std::size_t afterNumber = at_;
-            Reader ahead(text_, at_);
-            if (ahead.Integer() && ahead.Keyword("R"))
-                at_ = ahead.At();
-            else
-                at_ = afterNumber;
-        }
+        else
+            SkipNumberReferenceOrKeyword();
         return text_.substr(start, at_ - start);
     }
 
@@ -157,6 +116,81 @@ public:
     }
 
 private:
+    // "<< ... >>", from its opening brackets: its keys and values as whole objects.
+    void SkipDictionary()
+    {
+        at_ += 2;
+        while (true) {
+            SkipWhite();
+            if (text_.substr(at_, 2) == ">>") {
+                at_ += 2;
+                return;
+            }
+            ObjectText();
+        }
+    }
+
+    // "[ ... ]", from its opening bracket.
+    void SkipArray()
+    {
+        ++at_;
+        while (true) {
+            SkipWhite();
+            if (at_ < text_.size() && text_[at_] == ']') {
+                ++at_;
+                return;
+            }
+            ObjectText();
+        }
+    }
+
+    // "( ... )" with its nested parentheses and escapes.
+    void SkipLiteralString()
+    {
+        int depth = 0;
+        for (; at_ < text_.size(); ++at_) {
+            if (text_[at_] == '\\')
+                ++at_;
+            else if (text_[at_] == '(')
+                ++depth;
+            else if (text_[at_] == ')' && --depth == 0)
+                break;
+        }
+        if (at_ >= text_.size())
+            throw PdfError("a string is not closed");
+        ++at_;
+    }
+
+    // "< ... >".
+    void SkipHexString()
+    {
+        const std::size_t end = text_.find('>', at_);
+        if (end == std::string_view::npos)
+            throw PdfError("a hexadecimal string is not closed");
+        at_ = end + 1;
+    }
+
+    // "/Name".
+    void SkipName()
+    {
+        ++at_;
+        while (at_ < text_.size() && !IsDelimiter(text_[at_]))
+            ++at_;
+    }
+
+    // A number or keyword; a reference "12 0 R" counts as one object.
+    void SkipNumberReferenceOrKeyword()
+    {
+        while (at_ < text_.size() && !IsDelimiter(text_[at_]))
+            ++at_;
+        const std::size_t afterNumber = at_;
+        Reader ahead(text_, at_);
+        if (ahead.Integer() && ahead.Keyword("R"))
+            at_ = ahead.At();
+        else
+            at_ = afterNumber;
+    }
+
     char Peek(std::size_t ahead) const
     {
         return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0';

@@ -17,7 +17,7 @@ namespace player {
 using audio::EngineFault;
 using audio::MidiEngine;
 using audio::MidiEngineError;
-using midi::CheckedMidiFile;
+using midi::CheckedMidiSummary;
 using midi::CheckMidi;
 using midi::LoadMidiFile;
 using midi::MidiFault;
@@ -26,10 +26,13 @@ using midi::MidiMarker;
 
 namespace {
 
-// How often the end of playback, the markers and the audio output are looked at while
-// something plays; Play is enabled again at most this long after the last voice died.
+// What the engine does (a marker passed, the sound ended, an output opened or could not
+// be had) reaches the player as news, at once. Two things send no news: a sound server
+// that has stopped asking for sound, and an opening that has run past its time. Only a
+// clock tells those, so while something sounds or an output opens the output is also
+// looked at this often, and a stall is noticed within StalledAfter and one such look.
 // Nothing is looked at while nothing plays.
-constexpr int WatchMilliseconds = 10;
+constexpr std::chrono::milliseconds StallWatchInterval = audio::StalledAfter / 7;
 
 // How long the audio output stays open after the sound has stopped. A student replays
 // a recording or hears chord after chord within a few seconds: within this time the
@@ -99,7 +102,7 @@ TMediaPlayer::TMediaPlayer(QWidget* parent) : TMediaPlayer(&MidiEngine::Shared, 
 
 TMediaPlayer::TMediaPlayer(EngineSource engineSource, QWidget* parent)
     : QWidget(parent), engineSource_(std::move(engineSource)), playButton_(new QToolButton(this)),
-      endWatch_(new QTimer(this)), outputGrace_(new QTimer(this))
+      stallWatch_(new QTimer(this)), outputGrace_(new QTimer(this))
 {
     setFixedSize(29, 30);
     playButton_->setGeometry(0, 0, 29, 30);
@@ -110,8 +113,8 @@ TMediaPlayer::TMediaPlayer(EngineSource engineSource, QWidget* parent)
     setFocusProxy(playButton_);
     setAccessibleName(QStringLiteral("Gravação da tonalidade"));
 
-    endWatch_->setInterval(WatchMilliseconds);
-    connect(endWatch_, &QTimer::timeout, this, &TMediaPlayer::CheckPlayback);
+    stallWatch_->setInterval(StallWatchInterval);
+    connect(stallWatch_, &QTimer::timeout, this, &TMediaPlayer::CheckPlayback);
     outputGrace_->setSingleShot(true);
     outputGrace_->setInterval(OutputGraceMilliseconds);
     connect(outputGrace_, &QTimer::timeout, this, [this] {
@@ -133,7 +136,7 @@ TMediaPlayer::TMediaPlayer(EngineSource engineSource, QWidget* parent)
 
 TMediaPlayer::~TMediaPlayer()
 {
-    endWatch_->stop();
+    StopWatchingEngine();
     if (engine_) {
         engine_->Unload();
     }
@@ -153,11 +156,39 @@ void TMediaPlayer::EnsureEngine()
     engine_ = engineSource_();
 }
 
+void TMediaPlayer::WatchEngine()
+{
+    if (listening_ == 0) {
+        listening_ = engine_->Listen([this] {
+            QMetaObject::invokeMethod(this, &TMediaPlayer::CheckIfWatching, Qt::QueuedConnection);
+        });
+        // What the engine did before the listening began is looked at too.
+        QMetaObject::invokeMethod(this, &TMediaPlayer::CheckIfWatching, Qt::QueuedConnection);
+    }
+    stallWatch_->start();
+}
+
+void TMediaPlayer::StopWatchingEngine()
+{
+    stallWatch_->stop();
+    if (listening_ != 0) {
+        engine_->StopListening(listening_);
+        listening_ = 0;
+    }
+}
+
+void TMediaPlayer::CheckIfWatching()
+{
+    if (listening_ != 0) {
+        CheckPlayback();
+    }
+}
+
 void TMediaPlayer::StopWatchingSound()
 {
     soundWatched_ = false;
     if (!engine_ || !engine_->OutputOpening()) {
-        endWatch_->stop();
+        StopWatchingEngine();
     }
     if (engine_ && engine_->OutputOpen()) {
         outputGrace_->start();
@@ -176,7 +207,7 @@ void TMediaPlayer::Open()
     if (FileName.isEmpty()) {
         throw EMCIDeviceError("Nenhuma gravação foi escolhida: escolha primeiro uma tonalidade.");
     }
-    CheckedMidiFile recording;
+    CheckedMidiSummary recording;
     try {
         recording = LoadMidiFile(std::filesystem::path(FileName.toStdString()));
     } catch (const MidiFileError& error) {
@@ -202,7 +233,7 @@ void TMediaPlayer::Open()
     markers_ = std::move(markers);
     SetState(State::Open);
     if (outputCheck_) {
-        endWatch_->start();
+        WatchEngine();
     }
 }
 
@@ -234,12 +265,12 @@ void TMediaPlayer::PlayClick()
     lastClip_ = 0;
     SetState(State::Playing);
     soundWatched_ = true;
-    endWatch_->start();
+    WatchEngine();
 }
 
 unsigned TMediaPlayer::PlayClip(std::vector<std::uint8_t> midiFileBytes)
 {
-    CheckedMidiFile clip;
+    CheckedMidiSummary clip;
     try {
         clip.summary = CheckMidi(midiFileBytes);
     } catch (const MidiFileError& error) {
@@ -265,7 +296,7 @@ unsigned TMediaPlayer::PlayClip(std::vector<std::uint8_t> midiFileBytes)
         throw EMCIDeviceError(EngineErrorMessage(Step::Play, "o trecho musical", error));
     }
     soundWatched_ = true;
-    endWatch_->start();
+    WatchEngine();
     lastClip_ = ++clipsPlayed_ == 0 ? ++clipsPlayed_ : clipsPlayed_;
     return lastClip_;
 }
@@ -276,7 +307,7 @@ void TMediaPlayer::StopClip(unsigned clip)
         return;
     }
     lastClip_ = 0;
-    // The watch on the sound sees the end, as at a clip's own end.
+    // The engine tells of the end, as at a clip's own end.
     engine_->Stop();
 }
 
@@ -332,7 +363,7 @@ void TMediaPlayer::ReportOutputFailure(const audio::OutputFailure& outputFailure
 void TMediaPlayer::CheckPlayback()
 {
     if (!engine_) {
-        endWatch_->stop();
+        stallWatch_->stop();
         return;
     }
     engine_->DropStalledOutput();
@@ -344,7 +375,7 @@ void TMediaPlayer::CheckPlayback()
         // Only an output being opened is watched; once open, it goes after the grace time.
         if (!engine_->OutputOpening()) {
             outputCheck_ = false;
-            endWatch_->stop();
+            StopWatchingEngine();
             if (engine_->OutputOpen() && !outputGrace_->isActive()) {
                 outputGrace_->start();
             }

@@ -103,12 +103,18 @@ signals:
 private:
     void SetState(State state);
     void EnsureEngine();
+    // Listens to the engine's news and starts the clock that watches for a stalled
+    // output: while something sounds or an output is being opened.
+    void WatchEngine();
+    void StopWatchingEngine();
     // Stops looking at the sound (and the output, unless one is being opened) and lets
     // the audio output go after its grace time.
     void StopWatchingSound();
-    // Looks every few milliseconds at the sound, the markers and the output while
-    // something sounds or an output is being opened.
+    // Looks at the sound, the markers and the output: on the engine's news, and on the
+    // stall watch's clock.
     void CheckPlayback();
+    // News that comes after the watch has stopped is not looked at.
+    void CheckIfWatching();
     // An audio output could not be had: what waited for it ends, and the error box
     // says why once the event at hand has been handled, unless it has said so already
     // and no sound has been heard since.
@@ -135,7 +141,9 @@ private:
     std::future<std::shared_ptr<audio::MidiEngine>> pendingEngine_;
     std::shared_ptr<audio::MidiEngine> engine_;
     QToolButton* playButton_;
-    QTimer* endWatch_;
+    // What StopListening takes while the player listens to the engine's news, else 0.
+    unsigned listening_ = 0;
+    QTimer* stallWatch_;
     QTimer* outputGrace_;
     State state_ = State::Closed;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recordings/key_recording.h"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -26,11 +28,11 @@ struct TempoChoice
 inline constexpr std::string_view TempoLabel = "Andamento";
 
 // Slowest first. Moderado gives each chord of the cadence three quarters of a second,
-// time to hear its voices move; rápido half a second, as the recordings' 120 bpm.
+// time to hear its voices move; rápido the recordings' beat.
 inline constexpr std::array<TempoChoice, 3> Tempos{{
     {Tempo::Lento, "lento", 1000000},
     {Tempo::Moderado, "moderado", 750000},
-    {Tempo::Rapido, "rápido", 500000},
+    {Tempo::Rapido, "rápido", recordings::RecordingBeatMicroseconds},
 }};
 
 inline constexpr Tempo DefaultTempo = Tempo::Moderado;

@@ -470,12 +470,12 @@ ui::MainView TForm1::ViewShown() const
     if (const auto seventh = harmony::SeventhChordShowing(*StringGrid2, view.transformation)) {
         const harmony::Transformation& transformation =
             harmony::Transformations[static_cast<std::size_t>(view.transformation)];
-        view.seventh =
-            ui::SeventhChordShowing{.item = view.transformation,
-                                    .name = seventh->chord.name,
-                                    .positions = seventh->chord.positions,
-                                    .altered = seventh->chord.name != transformation.diatonicLabel,
-                                    .changedTone = seventh->changedTone};
+        view.seventh = ui::MainView::SeventhChord{.item = view.transformation,
+                                                  .name = seventh->chord.name,
+                                                  .positions = seventh->chord.positions,
+                                                  .altered = seventh->chord.name !=
+                                                             transformation.diatonicLabel,
+                                                  .changedTone = seventh->changedTone};
     }
     return view;
 }

@@ -6,9 +6,8 @@ namespace ui {
 
 bool MainView::RowShows(std::string_view chordName) const
 {
-    return std::any_of(chords.begin(), chords.end(), [chordName](const FieldChordShown& chord) {
-        return chord.name == chordName;
-    });
+    return std::any_of(chords.begin(), chords.end(),
+                       [chordName](const FieldChord& chord) { return chord.name == chordName; });
 }
 
 void PublishedView::Publish(MainView value)

@@ -13,43 +13,43 @@
 
 namespace ui {
 
-// A chord that the chord grid's row 1 shows.
-struct FieldChordShown
-{
-    int column = 0;
-    std::string degree;         // the header cell above it: "ii", "V / V"
-    std::string name;           // the cell's text: "Mi Menor"
-    std::vector<int> positions; // root, third, fifth, as NoteNames positions
-    bool current = false;       // the grid's current cell
-    bool marked = false;        // framed: sounding in a recording, or the practice's answer
-    bool answer = false;        // framed as the practice's answer, not sounding
-
-    bool operator==(const FieldChordShown&) const = default;
-};
-
-// The seventh chord that the seventh-chord grid shows.
-struct SeventhChordShowing
-{
-    int item = 0;               // the transformation, 0 to 3
-    std::string name;           // the label cell's text: "ii7", "V7 / V"
-    std::vector<int> positions; // root, third, fifth, seventh
-    bool altered = false;       // the secondary-dominant form
-    int changedTone = 0;        // the tone a click changes: 1 the third, 3 the seventh
-
-    bool operator==(const SeventhChordShowing&) const = default;
-};
-
 // What the main window shows, as the other windows read it. It is derived from the
 // main window's own state (KeyIndex and the grids' cells) after each of its handlers.
 struct MainView
 {
+    // A chord that the chord grid's row 1 shows.
+    struct FieldChord
+    {
+        int column = 0;
+        std::string degree;         // the header cell above it: "ii", "V / V"
+        std::string name;           // the cell's text: "Mi Menor"
+        std::vector<int> positions; // root, third, fifth, as NoteNames positions
+        bool current = false;       // the grid's current cell
+        bool marked = false;        // framed: sounding in a recording, or the practice's answer
+        bool answer = false;        // framed as the practice's answer, not sounding
+
+        bool operator==(const FieldChord&) const = default;
+    };
+
+    // The seventh chord that the seventh-chord grid shows.
+    struct SeventhChord
+    {
+        int item = 0;               // the transformation, 0 to 3
+        std::string name;           // the label cell's text: "ii7", "V7 / V"
+        std::vector<int> positions; // root, third, fifth, seventh
+        bool altered = false;       // the secondary-dominant form
+        int changedTone = 0;        // the tone a click changes: 1 the third, 3 the seventh
+
+        bool operator==(const SeventhChord&) const = default;
+    };
+
     std::int32_t keyIndex = harmony::NoKey;
     std::string keyName; // "Ré Maior"; empty with no key chosen
     harmony::HarmonicView view = harmony::HarmonicView::Diatonic;
     // The chord row's chords, left to right; empty with no key chosen.
-    std::vector<FieldChordShown> chords;
+    std::vector<FieldChord> chords;
     int transformation = -1; // -1 with none selected
-    std::optional<SeventhChordShowing> seventh;
+    std::optional<SeventhChord> seventh;
 
     bool KeyChosen() const { return harmony::IsKey(keyIndex); }
     // Whether a cell of the chord row names the chord.
@@ -57,6 +57,9 @@ struct MainView
 
     bool operator==(const MainView&) const = default;
 };
+
+// The name the practice window reads a field chord by.
+using FieldChordShown = MainView::FieldChord;
 
 // The main window's view, published: Changed is emitted after each change, once the
 // handler that made it has ended.

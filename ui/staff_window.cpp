@@ -183,7 +183,7 @@ void StaffWindow::Refresh()
 notation::StaffInput StaffWindow::StaffShown(const ui::MainView& view)
 {
     notation::StaffInput input{view.keyIndex, {}};
-    for (const ui::FieldChordShown& chord : view.chords) {
+    for (const ui::MainView::FieldChord& chord : view.chords) {
         notation::ChordInput shown;
         shown.positions = chord.positions;
         shown.degree = chord.degree;

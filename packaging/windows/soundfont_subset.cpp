@@ -120,7 +120,18 @@ constexpr std::uint16_t SampleGenerator = 53;
 // Samples are followed by at least 46 zero points, as the format asks.
 constexpr std::uint32_t SamplePadding = 46;
 
-Bytes Subset(const Bytes& file, const std::vector<std::pair<int, int>>& wanted)
+// The parts of a SoundFont 2 file that a subset is made of.
+struct Soundfont
+{
+    Chunk info;                 // the INFO list, copied whole
+    const std::uint8_t* points; // the 16-bit sample points
+    std::uint32_t pointCount;
+    Table phdr, pbag, pmod, pgen; // the presets, their zones and the zones' contents
+    Table inst, ibag, imod, igen; // the instruments, likewise
+    Table shdr;                   // the sample headers
+};
+
+Soundfont ReadSoundfont(const Bytes& file)
 {
     if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 ||
         std::memcmp(file.data() + 8, "sfbk", 4) != 0)
@@ -148,157 +159,226 @@ Bytes Subset(const Bytes& file, const std::vector<std::pair<int, int>>& wanted)
         if (chunk.id == "sm24")
             Fail("24-bit samples are not kept by this tool");
     const Chunk& smpl = Find(sampleChunks, "smpl");
-    const auto* points = smpl.data;
-    const std::uint32_t pointCount = smpl.size / 2;
-
     const std::vector<Chunk> pdta = SubChunks(pdtaList->data + 4, pdtaList->size - 4);
-    const Table phdr = TableOf(pdta, "phdr", 38), pbag = TableOf(pdta, "pbag", 4),
-                pmod = TableOf(pdta, "pmod", 10), pgen = TableOf(pdta, "pgen", 4),
-                inst = TableOf(pdta, "inst", 22), ibag = TableOf(pdta, "ibag", 4),
-                imod = TableOf(pdta, "imod", 10), igen = TableOf(pdta, "igen", 4),
-                shdr = TableOf(pdta, "shdr", 46);
+    return {*info,
+            smpl.data,
+            smpl.size / 2,
+            TableOf(pdta, "phdr", 38),
+            TableOf(pdta, "pbag", 4),
+            TableOf(pdta, "pmod", 10),
+            TableOf(pdta, "pgen", 4),
+            TableOf(pdta, "inst", 22),
+            TableOf(pdta, "ibag", 4),
+            TableOf(pdta, "imod", 10),
+            TableOf(pdta, "igen", 4),
+            TableOf(pdta, "shdr", 46)};
+}
 
-    Bytes outPhdr, outPbag, outPmod, outPgen, outInst, outIbag, outImod, outIgen, outShdr, outSmpl;
-    std::map<std::uint16_t, std::uint16_t> instruments, samples; // old index -> new
-    std::vector<std::uint16_t> instrumentOrder, sampleOrder;
+// The instruments or samples kept: each old index with its new one, in the order first
+// met.
+struct Renumbering
+{
+    std::map<std::uint16_t, std::uint16_t> newIndex;
+    std::vector<std::uint16_t> order;
 
-    const auto bagRecords =
-        [](const Table& bags, const Table& gens, const Table& mods, std::size_t bag, Bytes& outBag,
-           Bytes& outGen, Bytes& outMod, std::uint16_t remappedGenerator,
-           std::map<std::uint16_t, std::uint16_t>& map, std::vector<std::uint16_t>& order) {
-            if (bag + 1 >= bags.count)
-                Fail("a bag index past its table");
-            std::uint8_t record[4];
-            PutU16(record, static_cast<std::uint16_t>(outGen.size() / 4));
-            PutU16(record + 2, static_cast<std::uint16_t>(outMod.size() / 10));
-            Append(outBag, record, 4);
-            const std::uint16_t genFrom = U16(bags[bag]), genTo = U16(bags[bag + 1]);
-            const std::uint16_t modFrom = U16(bags[bag] + 2), modTo = U16(bags[bag + 1] + 2);
-            if (genFrom > genTo || genTo >= gens.count || modFrom > modTo || modTo >= mods.count)
-                Fail("a bag's generators or modulators out of order");
-            for (std::uint16_t g = genFrom; g < genTo; ++g) {
-                std::uint8_t gen[4];
-                std::memcpy(gen, gens[g], 4);
-                if (U16(gen) == remappedGenerator) {
-                    const std::uint16_t old = U16(gen + 2);
-                    auto [it, added] = map.emplace(old, static_cast<std::uint16_t>(map.size()));
-                    if (added)
-                        order.push_back(old);
-                    PutU16(gen + 2, it->second);
-                }
-                Append(outGen, gen, 4);
-            }
-            for (std::uint16_t m = modFrom; m < modTo; ++m)
-                Append(outMod, mods[m], 10);
-        };
-
-    for (std::size_t p = 0; p + 1 < phdr.count; ++p) {
-        const int program = U16(phdr[p] + 20), bank = U16(phdr[p] + 22);
-        bool keep = false;
-        for (const auto& [b, prog] : wanted)
-            keep = keep || (b == bank && prog == program);
-        if (!keep)
-            continue;
-        std::uint8_t header[38];
-        std::memcpy(header, phdr[p], 38);
-        PutU16(header + 24, static_cast<std::uint16_t>(outPbag.size() / 4));
-        Append(outPhdr, header, 38);
-        for (std::size_t bag = U16(phdr[p] + 24); bag < U16(phdr[p + 1] + 24); ++bag)
-            bagRecords(pbag, pgen, pmod, bag, outPbag, outPgen, outPmod, InstrumentGenerator,
-                       instruments, instrumentOrder);
+    std::uint16_t Of(std::uint16_t old)
+    {
+        auto [it, added] = newIndex.emplace(old, static_cast<std::uint16_t>(newIndex.size()));
+        if (added)
+            order.push_back(old);
+        return it->second;
     }
-    if (outPhdr.size() / 38 != wanted.size())
-        Fail("a preset asked for is not in the soundfont");
+};
 
-    for (std::size_t i = 0; i < instrumentOrder.size(); ++i) {
-        const std::uint16_t old = instrumentOrder[i];
-        if (old + 1u >= inst.count)
-            Fail("an instrument index past its table");
-        std::uint8_t header[22];
-        std::memcpy(header, inst[old], 22);
-        PutU16(header + 20, static_cast<std::uint16_t>(outIbag.size() / 4));
-        Append(outInst, header, 22);
-        for (std::size_t bag = U16(inst[old] + 20); bag < U16(inst[old + 1] + 20); ++bag)
-            bagRecords(ibag, igen, imod, bag, outIbag, outIgen, outImod, SampleGenerator, samples,
-                       sampleOrder);
+// The zones of the presets or of the instruments kept, as they are written out.
+struct Zones
+{
+    Bytes bag, gen, mod;
+};
+
+// Copies zone `bag` with its generators and modulators; the generator that names an
+// instrument (or a sample) gets its new index.
+void CopyZone(const Table& bags, const Table& gens, const Table& mods, std::size_t bag,
+              std::uint16_t renumberedGenerator, Renumbering& renumbering, Zones& out)
+{
+    if (bag + 1 >= bags.count)
+        Fail("a bag index past its table");
+    std::uint8_t record[4];
+    PutU16(record, static_cast<std::uint16_t>(out.gen.size() / 4));
+    PutU16(record + 2, static_cast<std::uint16_t>(out.mod.size() / 10));
+    Append(out.bag, record, 4);
+    const std::uint16_t genFrom = U16(bags[bag]), genTo = U16(bags[bag + 1]);
+    const std::uint16_t modFrom = U16(bags[bag] + 2), modTo = U16(bags[bag + 1] + 2);
+    if (genFrom > genTo || genTo >= gens.count || modFrom > modTo || modTo >= mods.count)
+        Fail("a bag's generators or modulators out of order");
+    for (std::uint16_t g = genFrom; g < genTo; ++g) {
+        std::uint8_t gen[4];
+        std::memcpy(gen, gens[g], 4);
+        if (U16(gen) == renumberedGenerator)
+            PutU16(gen + 2, renumbering.Of(U16(gen + 2)));
+        Append(out.gen, gen, 4);
     }
-    // A stereo sample names its other side: that one comes along.
-    for (std::size_t i = 0; i < sampleOrder.size(); ++i) {
-        const std::uint16_t old = sampleOrder[i];
-        if (old + 1u >= shdr.count)
-            Fail("a sample index past its table");
-        const std::uint16_t type = U16(shdr[old] + 44);
-        if (type & 0x8000)
-            Fail("ROM samples are not kept by this tool");
-        if (type == 2 || type == 4 || type == 8) {
-            const std::uint16_t link = U16(shdr[old] + 42);
-            if (samples.emplace(link, static_cast<std::uint16_t>(samples.size())).second)
-                sampleOrder.push_back(link);
+    for (std::uint16_t m = modFrom; m < modTo; ++m)
+        Append(out.mod, mods[m], 10);
+}
+
+// The subset, built in the order of the format's hierarchy: the presets asked for, the
+// instruments they use, the samples those use, then the sample data.
+class SubsetBuilder
+{
+public:
+    explicit SubsetBuilder(const Soundfont& from) : from_(from) {}
+
+    void KeepPresets(const std::vector<std::pair<int, int>>& wanted)
+    {
+        const Table& phdr = from_.phdr;
+        for (std::size_t p = 0; p + 1 < phdr.count; ++p) {
+            const int program = U16(phdr[p] + 20), bank = U16(phdr[p] + 22);
+            bool keep = false;
+            for (const auto& [b, prog] : wanted)
+                keep = keep || (b == bank && prog == program);
+            if (!keep)
+                continue;
+            std::uint8_t header[38];
+            std::memcpy(header, phdr[p], 38);
+            PutU16(header + 24, static_cast<std::uint16_t>(presetZones_.bag.size() / 4));
+            Append(phdr_, header, 38);
+            for (std::size_t bag = U16(phdr[p] + 24); bag < U16(phdr[p + 1] + 24); ++bag)
+                CopyZone(from_.pbag, from_.pgen, from_.pmod, bag, InstrumentGenerator, instruments_,
+                         presetZones_);
+        }
+        if (phdr_.size() / 38 != wanted.size())
+            Fail("a preset asked for is not in the soundfont");
+    }
+
+    void KeepInstruments()
+    {
+        const Table& inst = from_.inst;
+        for (std::size_t i = 0; i < instruments_.order.size(); ++i) {
+            const std::uint16_t old = instruments_.order[i];
+            if (old + 1u >= inst.count)
+                Fail("an instrument index past its table");
+            std::uint8_t header[22];
+            std::memcpy(header, inst[old], 22);
+            PutU16(header + 20, static_cast<std::uint16_t>(instrumentZones_.bag.size() / 4));
+            Append(inst_, header, 22);
+            for (std::size_t bag = U16(inst[old] + 20); bag < U16(inst[old + 1] + 20); ++bag)
+                CopyZone(from_.ibag, from_.igen, from_.imod, bag, SampleGenerator, samples_,
+                         instrumentZones_);
         }
     }
-    for (const std::uint16_t old : sampleOrder) {
-        std::uint8_t header[46];
-        std::memcpy(header, shdr[old], 46);
-        const std::uint32_t start = U32(header + 20), end = U32(header + 24);
-        const std::uint32_t loopStart = U32(header + 28), loopEnd = U32(header + 32);
-        if (start > end || end > pointCount)
-            Fail("a sample past the sample data");
-        const std::uint32_t at = static_cast<std::uint32_t>(outSmpl.size() / 2);
-        Append(outSmpl, points + 2 * std::size_t(start), 2 * std::size_t(end - start));
-        outSmpl.resize(outSmpl.size() + 2 * SamplePadding, 0);
-        PutU32(header + 20, at);
-        PutU32(header + 24, at + (end - start));
-        PutU32(header + 28, at + (loopStart - start));
-        PutU32(header + 32, at + (loopEnd - start));
-        const std::uint16_t type = U16(header + 44);
-        PutU16(header + 42, type == 1 ? 0 : samples.at(U16(header + 42)));
-        Append(outShdr, header, 46);
+
+    // A stereo sample names its other side: that one comes along.
+    void KeepStereoPartners()
+    {
+        const Table& shdr = from_.shdr;
+        for (std::size_t i = 0; i < samples_.order.size(); ++i) {
+            const std::uint16_t old = samples_.order[i];
+            if (old + 1u >= shdr.count)
+                Fail("a sample index past its table");
+            const std::uint16_t type = U16(shdr[old] + 44);
+            if (type & 0x8000)
+                Fail("ROM samples are not kept by this tool");
+            if (type == 2 || type == 4 || type == 8)
+                samples_.Of(U16(shdr[old] + 42));
+        }
+    }
+
+    // Each sample's points, followed by the padding, with its header pointing at them.
+    void CopySamples()
+    {
+        for (const std::uint16_t old : samples_.order) {
+            std::uint8_t header[46];
+            std::memcpy(header, from_.shdr[old], 46);
+            const std::uint32_t start = U32(header + 20), end = U32(header + 24);
+            const std::uint32_t loopStart = U32(header + 28), loopEnd = U32(header + 32);
+            if (start > end || end > from_.pointCount)
+                Fail("a sample past the sample data");
+            const std::uint32_t at = static_cast<std::uint32_t>(smpl_.size() / 2);
+            Append(smpl_, from_.points + 2 * std::size_t(start), 2 * std::size_t(end - start));
+            smpl_.resize(smpl_.size() + 2 * SamplePadding, 0);
+            PutU32(header + 20, at);
+            PutU32(header + 24, at + (end - start));
+            PutU32(header + 28, at + (loopStart - start));
+            PutU32(header + 32, at + (loopEnd - start));
+            const std::uint16_t type = U16(header + 44);
+            PutU16(header + 42, type == 1 ? 0 : samples_.newIndex.at(U16(header + 42)));
+            Append(shdr_, header, 46);
+        }
     }
 
     // The terminal records: each names the end of the table its records index.
-    std::uint8_t eop[38] = {};
-    std::memcpy(eop, "EOP", 3);
-    PutU16(eop + 24, static_cast<std::uint16_t>(outPbag.size() / 4));
-    Append(outPhdr, eop, 38);
-    std::uint8_t bagEnd[4];
-    PutU16(bagEnd, static_cast<std::uint16_t>(outPgen.size() / 4));
-    PutU16(bagEnd + 2, static_cast<std::uint16_t>(outPmod.size() / 10));
-    Append(outPbag, bagEnd, 4);
-    outPmod.resize(outPmod.size() + 10, 0);
-    outPgen.resize(outPgen.size() + 4, 0);
-    std::uint8_t eoi[22] = {};
-    std::memcpy(eoi, "EOI", 3);
-    PutU16(eoi + 20, static_cast<std::uint16_t>(outIbag.size() / 4));
-    Append(outInst, eoi, 22);
-    PutU16(bagEnd, static_cast<std::uint16_t>(outIgen.size() / 4));
-    PutU16(bagEnd + 2, static_cast<std::uint16_t>(outImod.size() / 10));
-    Append(outIbag, bagEnd, 4);
-    outImod.resize(outImod.size() + 10, 0);
-    outIgen.resize(outIgen.size() + 4, 0);
-    std::uint8_t eos[46] = {};
-    std::memcpy(eos, "EOS", 3);
-    Append(outShdr, eos, 46);
+    void EndTables()
+    {
+        std::uint8_t eop[38] = {};
+        std::memcpy(eop, "EOP", 3);
+        PutU16(eop + 24, static_cast<std::uint16_t>(presetZones_.bag.size() / 4));
+        Append(phdr_, eop, 38);
+        EndZones(presetZones_);
+        std::uint8_t eoi[22] = {};
+        std::memcpy(eoi, "EOI", 3);
+        PutU16(eoi + 20, static_cast<std::uint16_t>(instrumentZones_.bag.size() / 4));
+        Append(inst_, eoi, 22);
+        EndZones(instrumentZones_);
+        std::uint8_t eos[46] = {};
+        std::memcpy(eos, "EOS", 3);
+        Append(shdr_, eos, 46);
+    }
 
-    Bytes sdtaBody;
-    AppendChunk(sdtaBody, "smpl", outSmpl);
-    Bytes pdtaBody;
-    AppendChunk(pdtaBody, "phdr", outPhdr);
-    AppendChunk(pdtaBody, "pbag", outPbag);
-    AppendChunk(pdtaBody, "pmod", outPmod);
-    AppendChunk(pdtaBody, "pgen", outPgen);
-    AppendChunk(pdtaBody, "inst", outInst);
-    AppendChunk(pdtaBody, "ibag", outIbag);
-    AppendChunk(pdtaBody, "imod", outImod);
-    AppendChunk(pdtaBody, "igen", outIgen);
-    AppendChunk(pdtaBody, "shdr", outShdr);
+    // The whole file: the original's INFO list, then the sample data and the tables.
+    Bytes Assemble() const
+    {
+        Bytes sdtaBody;
+        AppendChunk(sdtaBody, "smpl", smpl_);
+        Bytes pdtaBody;
+        AppendChunk(pdtaBody, "phdr", phdr_);
+        AppendChunk(pdtaBody, "pbag", presetZones_.bag);
+        AppendChunk(pdtaBody, "pmod", presetZones_.mod);
+        AppendChunk(pdtaBody, "pgen", presetZones_.gen);
+        AppendChunk(pdtaBody, "inst", inst_);
+        AppendChunk(pdtaBody, "ibag", instrumentZones_.bag);
+        AppendChunk(pdtaBody, "imod", instrumentZones_.mod);
+        AppendChunk(pdtaBody, "igen", instrumentZones_.gen);
+        AppendChunk(pdtaBody, "shdr", shdr_);
 
-    Bytes body{'s', 'f', 'b', 'k'};
-    AppendChunk(body, "LIST", Bytes(info->data, info->data + info->size));
-    AppendChunk(body, "LIST", List("sdta", sdtaBody));
-    AppendChunk(body, "LIST", List("pdta", pdtaBody));
-    Bytes out;
-    AppendChunk(out, "RIFF", body);
-    return out;
+        Bytes body{'s', 'f', 'b', 'k'};
+        const Chunk& info = from_.info;
+        AppendChunk(body, "LIST", Bytes(info.data, info.data + info.size));
+        AppendChunk(body, "LIST", List("sdta", sdtaBody));
+        AppendChunk(body, "LIST", List("pdta", pdtaBody));
+        Bytes out;
+        AppendChunk(out, "RIFF", body);
+        return out;
+    }
+
+private:
+    // The terminal zone, and an empty terminal generator and modulator.
+    static void EndZones(Zones& zones)
+    {
+        std::uint8_t bagEnd[4];
+        PutU16(bagEnd, static_cast<std::uint16_t>(zones.gen.size() / 4));
+        PutU16(bagEnd + 2, static_cast<std::uint16_t>(zones.mod.size() / 10));
+        Append(zones.bag, bagEnd, 4);
+        zones.mod.resize(zones.mod.size() + 10, 0);
+        zones.gen.resize(zones.gen.size() + 4, 0);
+    }
+
+    const Soundfont& from_;
+    Bytes phdr_, inst_, shdr_, smpl_;
+    Zones presetZones_, instrumentZones_;
+    Renumbering instruments_, samples_;
+};
+
+Bytes Subset(const Bytes& file, const std::vector<std::pair<int, int>>& wanted)
+{
+    const Soundfont soundfont = ReadSoundfont(file);
+    SubsetBuilder subset(soundfont);
+    subset.KeepPresets(wanted);
+    subset.KeepInstruments();
+    subset.KeepStereoPartners();
+    subset.CopySamples();
+    subset.EndTables();
+    return subset.Assemble();
 }
 
 } // namespace

@@ -75,7 +75,7 @@ TEST_P(EveryRecording, SoundsAndEndsWithItsLastNote)
 {
     const std::filesystem::path path =
         std::filesystem::path(TONIVEL_PROGRAM_DIR) / GetParam().fileName;
-    CheckedMidiFile recording = LoadMidiFile(path);
+    CheckedMidiSummary recording = LoadMidiFile(path);
     const double length = recording.summary.lengthSeconds;
     engine_->Load(std::move(recording));
     engine_->Play();
@@ -193,8 +193,8 @@ TEST_F(MidiEngineOffline, UnloadForgetsTheRecording)
 TEST(MidiEngineEnd, AClipAfterTheDenseFileStoppedEndsAtItsLastNoteAndRelease)
 {
     const std::shared_ptr<MidiEngine> engine = MakeOfflineEngine();
-    const CheckedMidiFile dense = Checked(testsupport::LargestRecordingBytes());
-    const CheckedMidiFile clip = Checked(ShortRecordingBytes()); // 2.5 s
+    const CheckedMidiSummary dense = Checked(testsupport::LargestRecordingBytes());
+    const CheckedMidiSummary clip = Checked(ShortRecordingBytes()); // 2.5 s
     for (double stopAfter : {0.1, 0.5, 1.5}) {
         engine->Load(dense);
         engine->Play();
@@ -227,6 +227,60 @@ TEST_F(MidiEngineOffline, ALargeRecordingReleasedCallsTheProgramsHook)
     engine_->Unload();
     EXPECT_EQ(released, 4) << "a large recording unloaded";
     OnLargeRecordingReleased(nullptr);
+}
+
+// ---- News ----
+
+// Waits up to 5 s for `done`.
+bool Eventually(const std::function<bool()>& done)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+// Three chords of half a second, markers at the second and the third: the listener hears
+// of each marker as the playback passes it, of the end and of a stop, and of nothing
+// else; nothing at all once it has stopped listening.
+TEST(MidiEngineNews, ToldOfEachMarkerPassedOfTheEndAndOfAStop)
+{
+    MidiFileWriter writer(480);
+    MidiTrackWriter& track = writer.AddTrack();
+    track.Tempo(0, 500000);
+    for (std::uint32_t chord = 0; chord < 3; ++chord) {
+        if (chord > 0) {
+            track.Marker(chord * 480, "acorde");
+        }
+        track.Note(chord * 480, chord * 480 + 480, 0, 60 + static_cast<int>(chord), 90);
+    }
+    const std::shared_ptr<MidiEngine> engine = MakeOfflineEngine();
+    engine->Load(Checked(writer.Bytes(0)));
+    std::atomic<int> told{0};
+    const unsigned listener = engine->Listen([&] { ++told; });
+    const auto quiet = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
+
+    engine->Play();
+    Render(*engine, 0.4);
+    quiet();
+    EXPECT_EQ(told.load(), 0) << "before the first marker";
+    Render(*engine, 0.2);
+    EXPECT_TRUE(Eventually([&] { return told == 1; })) << "the first marker";
+    Render(*engine, 0.5);
+    EXPECT_TRUE(Eventually([&] { return told == 2; })) << "the second marker";
+    RenderUntilEnd(*engine, 10.0);
+    EXPECT_TRUE(Eventually([&] { return told == 3; })) << "the end";
+
+    engine->Play();
+    engine->Stop();
+    EXPECT_TRUE(Eventually([&] { return told == 4; })) << "the stop";
+
+    engine->StopListening(listener);
+    engine->Play();
+    RenderUntilEnd(*engine, 10.0);
+    quiet();
+    EXPECT_EQ(told.load(), 4) << "told after the listener stopped";
 }
 
 // ---- Failures while starting ----
@@ -464,7 +518,7 @@ void CountFree(const volatile void*)
 struct AllocationCase
 {
     const char* name;
-    std::function<CheckedMidiFile()> recording;
+    std::function<CheckedMidiSummary()> recording;
 };
 
 std::ostream& operator<<(std::ostream& out, const AllocationCase& c)
@@ -474,7 +528,7 @@ std::ostream& operator<<(std::ostream& out, const AllocationCase& c)
 
 // Piano, then three other programs on three channels, one of them the percussion
 // channel, changing program in the middle.
-CheckedMidiFile ManyProgramsRecording()
+CheckedMidiSummary ManyProgramsRecording()
 {
     MidiFileWriter writer(480);
     MidiTrackWriter& track = writer.AddTrack();
@@ -506,6 +560,9 @@ TEST_P(RenderAllocations, NoneOverAWholeRecording)
     ASSERT_NE(installed, 0);
     auto engine = MakeOfflineEngine();
     engine->Load(GetParam().recording());
+    // The news the rendering tells wakes a listener that sleeps on it.
+    std::atomic<int> told{0};
+    const unsigned listener = engine->Listen([&] { ++told; });
     engine->Play();
     allocations = 0;
     releases = 0;
@@ -529,6 +586,8 @@ TEST_P(RenderAllocations, NoneOverAWholeRecording)
         countAllocations = false;
     });
     render.join();
+    EXPECT_TRUE(Eventually([&] { return told > 0; })) << "no news of the end";
+    engine->StopListening(listener);
     ASSERT_EQ(calibration, 2) << "the allocation hooks count nothing";
     EXPECT_FALSE(engine->Playing()) << "no end after " << seconds << " s";
     EXPECT_GT(peak, AudibleLevel);

@@ -337,7 +337,7 @@ TEST_F(LoadMidiFileTest, ReadsAFileInAFolderWithAccents)
 
 TEST_F(LoadMidiFileTest, ReadsAndChecksAGoodFile)
 {
-    const CheckedMidiFile file = LoadMidiFile(Write("do maior.MID", GoodFile));
+    const CheckedMidiSummary file = LoadMidiFile(Write("do maior.MID", GoodFile));
     EXPECT_EQ(file.summary.division, 96);
     ASSERT_EQ(file.summary.notes.size(), 1u);
     EXPECT_EQ(file.summary.notes[0].key, 60);

@@ -254,7 +254,8 @@ TEST_F(OutputLifetime, AServerFrozenDuringPlaybackEndsItAndTheWindowGoesOn)
     player.PlayButton()->click();
     ASSERT_TRUE(WaitUntilSounding(player));
     ASSERT_TRUE(WaitForStreams(1, 5000));
-    QTest::qWait(2000); // past the longer patience given to a new stream
+    // Past the time a new stream is given longer patience.
+    QTest::qWait(static_cast<int>(YoungOutputFor.count()));
 
     server_->Freeze();
     const bool back = QTest::qWaitFor([&] { return player.Mode() == State::Open; }, 15000);

@@ -141,7 +141,7 @@ TEST_P(KeyRecording, PlaysTheGridsRowAsThePianoWithinThirtySeconds)
 {
     const Recording& r = GetParam();
     const auto path = ProgramDir / recordings::KeyRecordingFileName(r.key->keyIndex, r.view);
-    const midi::CheckedMidiFile file = midi::LoadMidiFile(path);
+    const midi::CheckedMidiSummary file = midi::LoadMidiFile(path);
     const midi::MidiSummary& summary = file.summary;
 
     EXPECT_LE(summary.lengthSeconds, 30.0);

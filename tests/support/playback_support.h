@@ -49,9 +49,9 @@ inline void WriteFile(const std::filesystem::path& path, const std::vector<std::
               static_cast<std::streamsize>(bytes.size()));
 }
 
-inline midi::CheckedMidiFile Checked(std::vector<std::uint8_t> bytes)
+inline midi::CheckedMidiSummary Checked(std::vector<std::uint8_t> bytes)
 {
-    midi::CheckedMidiFile file;
+    midi::CheckedMidiSummary file;
     file.summary = midi::CheckMidi(bytes);
     return file;
 }
