@@ -58,9 +58,6 @@ struct MainView
     bool operator==(const MainView&) const = default;
 };
 
-// The name the practice window reads a field chord by.
-using FieldChordShown = MainView::FieldChord;
-
 // The main window's view, published: Changed is emitted after each change, once the
 // handler that made it has ended.
 class PublishedView : public QObject

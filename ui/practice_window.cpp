@@ -835,7 +835,7 @@ void PracticeWindow::MarkAnswer()
     if (asked.place == practice::ChordPlace::ChordRow) {
         // The view that shows the function asked, as a click on the grid shows it.
         const auto shows = [this, &function, &question] {
-            for (const ui::FieldChordShown& chord : shown_.Value().chords)
+            for (const ui::MainView::FieldChord& chord : shown_.Value().chords)
                 if (chord.degree == function && chord.name == question->chord.name)
                     return true;
             return false;
