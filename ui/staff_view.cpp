@@ -21,6 +21,10 @@ namespace {
 
 // Room round the staff, in pixels.
 constexpr double Margin = 6.0;
+// Pixels to a staff space: the size the staff opens at, and the least it is drawn at,
+// where the chords' names are still about 10 pixels high and read without effort.
+constexpr double WantedSpace = 11.0;
+constexpr double LeastSpace = 8.0;
 
 // Said on the empty staff, between its staves.
 const char* const NoKeyNotice = "Escolha uma tonalidade na janela principal.";
@@ -156,14 +160,14 @@ QRectF TStaffView::ChordRect(int chord) const
 
 QSize TStaffView::sizeHint() const
 {
-    return {static_cast<int>(layout_.width * 11 + 2 * Margin),
-            static_cast<int>(layout_.height * 11 + 2 * Margin)};
+    return {static_cast<int>(layout_.width * WantedSpace + 2 * Margin),
+            static_cast<int>(layout_.height * WantedSpace + 2 * Margin)};
 }
 
 QSize TStaffView::minimumSizeHint() const
 {
-    return {static_cast<int>(layout_.width * 5 + 2 * Margin),
-            static_cast<int>(layout_.height * 5 + 2 * Margin)};
+    return {static_cast<int>(layout_.width * LeastSpace + 2 * Margin),
+            static_cast<int>(layout_.height * LeastSpace + 2 * Margin)};
 }
 
 void TStaffView::paintEvent(QPaintEvent* event)

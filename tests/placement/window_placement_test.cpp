@@ -28,8 +28,8 @@ namespace {
 // The window's design: the main window's client area at (188,107), 981x277, its chord
 // grid at (8,160) 965x53 and its seventh-chord grid at (456,64) 329x28 inside it; the
 // practice window 918x308, of fixed size; the staff window as wide as the main one (or the
-// screen), 283 high as its layout wants, at least 162 (its layout's least), as measured on
-// the windows themselves.
+// screen), 283 high as its layout wants, at least 222 (its layout's least, where the staff
+// is still drawn large enough to read), as measured on the windows themselves.
 constexpr Rect MainClient{188, 107, 981, 277};
 constexpr Rect ChordGrid{8, 160, 965, 53};
 constexpr Rect SeventhGrid{456, 64, 329, 28};
@@ -37,7 +37,7 @@ constexpr int PracticeWidth = 918;
 constexpr int PracticeHeight = 308;
 constexpr int StaffWidth = 981;
 constexpr int StaffHeight = 283;
-constexpr int StaffLeast = 162;
+constexpr int StaffLeast = 222;
 
 // A window manager's frame round a client area: a border on the sides and the bottom, and
 // the title bar with the top border.
@@ -167,15 +167,17 @@ TEST(WindowPlacementTest, KnownPlaces)
     } cases[] = {
         // Below the main window, 8 pixels under its frame; the staff, opened second with
         // no room left for it, at its least height over as little of the practice as it
-        // can: at the screen's bottom and right edges.
-        {"1366x768", NoManager, {188, 107, 981, 277}, {188, 392, 918, 308}, {385, 606, 981, 162}},
-        // Room for both only with one over the main window's credit lines below the
-        // grids: the practice at the screen's bottom, leaving that room to the staff,
-        // which takes it at its least height, as far left as covers the least of the
-        // main window.
-        {"1280x800", NoManager, {188, 107, 981, 277}, {188, 492, 918, 308}, {0, 328, 981, 162}},
-        // The main window moved left just enough for its right edge to meet the screen's.
-        {"1024x768", NoManager, {43, 107, 981, 277}, {43, 392, 918, 308}, {43, 606, 981, 162}},
+        // can: at the screen's bottom and right edges (154 of the practice's rows, where
+        // the room below the grids would take 158).
+        {"1366x768", NoManager, {188, 107, 981, 277}, {188, 392, 918, 308}, {385, 546, 981, 222}},
+        // No room for both even over the main window's credit lines: the practice below
+        // the main window, the staff at its least height at the screen's bottom and left
+        // edges, where it covers the fewest of the practice's columns.
+        {"1280x800", NoManager, {188, 107, 981, 277}, {188, 392, 918, 308}, {0, 578, 981, 222}},
+        // The main window moved left just enough for its right edge to meet the screen's;
+        // the staff covers the practice's whole width wherever it goes, so it stays
+        // nearest below the main window's left edge.
+        {"1024x768", NoManager, {43, 107, 981, 277}, {43, 392, 918, 308}, {43, 546, 981, 222}},
         // Room for both below the main window: the staff below the practice, as high as
         // it wants.
         {"1280x1024", NoManager, {188, 107, 981, 277}, {188, 392, 918, 308}, {188, 708, 981, 283}},
@@ -183,15 +185,16 @@ TEST(WindowPlacementTest, KnownPlaces)
         // The main window at the screen's left edge, past its right one. The practice can
         // be clear of the chord grid nowhere inside the screen: it opens 8 pixels below
         // the grids (whose bottom is at 320), 36 pixels past the screen's bottom edge
-        // and 118 past its right. The staff, as wide as the screen, goes below the main
-        // window over the practice at its least height.
-        {"800x600", NoManager, {0, 107, 981, 277}, {0, 328, 918, 308}, {0, 392, 800, 162}},
+        // and 118 past its right. The staff, as wide as the screen and at its least
+        // height, goes over the practice inside the screen, as low as it can, where it
+        // covers the least of the main window.
+        {"800x600", NoManager, {0, 107, 981, 277}, {0, 328, 918, 308}, {0, 378, 800, 222}},
         // With openbox's frames the grids end at 340: the practice runs 77 pixels past
         // the bottom edge.
-        {"800x600", Openbox, {0, 107, 983, 298}, {0, 348, 920, 329}, {0, 413, 800, 183}},
-        // Opened last, the practice goes over the staff, which fills the room below the
-        // main window; the chord grid stays clear.
-        {"800x600", Openbox, {0, 107, 983, 298}, {0, 348, 920, 329}, {0, 413, 800, 187}, false},
+        {"800x600", Openbox, {0, 107, 983, 298}, {0, 348, 920, 329}, {0, 357, 800, 243}},
+        // Opened last, the practice goes over the staff, which takes the same place; the
+        // chord grid stays clear.
+        {"800x600", Openbox, {0, 107, 983, 298}, {0, 348, 920, 329}, {0, 357, 800, 243}, false},
     };
     for (const auto& expected : cases) {
         SCOPED_TRACE(std::string(expected.screen) + (expected.frame.title ? ", openbox" : "") +
