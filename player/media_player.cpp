@@ -128,10 +128,25 @@ TMediaPlayer::TMediaPlayer(EngineSource engineSource, QWidget* parent)
             [this] { Application->Dispatch([this] { PlayClick(); }); });
 
     SetState(State::Closed);
-    // The synthesizer's module and its soundfont are file work (35-80 ms): they are
-    // loaded off this thread from now on, so that the first key choice does not wait.
-    // The source is called on that thread alone, and nothing else of the player is.
-    pendingEngine_ = std::async(std::launch::async, engineSource_);
+}
+
+// The synthesizer's module and its soundfont are file work (35-80 ms): they are loaded
+// off this thread, so that the first key choice does not wait. Not before the window has
+// been painted once: loading the module's libraries then would hold up the window's own
+// start (the dynamic loader works for one thread at a time). The source is called on
+// that thread alone, and nothing else of the player is.
+void TMediaPlayer::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (engineAsked_) {
+        return;
+    }
+    engineAsked_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!engine_ && !pendingEngine_.valid()) {
+            pendingEngine_ = std::async(std::launch::async, engineSource_);
+        }
+    });
 }
 
 TMediaPlayer::~TMediaPlayer()

@@ -100,6 +100,10 @@ signals:
     // destructor. Connect it with a context object: the connection goes with either.
     void MarkerReached(const QString& marker);
 
+protected:
+    // The first paint starts making the engine, off this thread.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void SetState(State state);
     void EnsureEngine();
@@ -139,6 +143,7 @@ private:
     EngineSource engineSource_;
     // The engine being made off the user-interface thread, until the first Open takes it.
     std::future<std::shared_ptr<audio::MidiEngine>> pendingEngine_;
+    bool engineAsked_ = false;
     std::shared_ptr<audio::MidiEngine> engine_;
     QToolButton* playButton_;
     // What StopListening takes while the player listens to the engine's news, else 0.
