@@ -317,7 +317,8 @@ std::vector<Row> Ways()
     return rows;
 }
 
-// Every way on one server, started privately for it; false, said why, when it fails.
+// Every way on one server, started privately for it; false, said why, when the server
+// fails. A way that is never heard is said on its own and left without figures.
 bool MeasureOn(int s, std::vector<Row>& rows, int runs, bench::RandomPause& pause)
 {
     PrivateSoundServer server(QString::fromUtf8(Servers[s]));
@@ -338,8 +339,9 @@ bool MeasureOn(int s, std::vector<Row>& rows, int runs, bench::RandomPause& paus
         std::unique_ptr<BarePulseStream> pulse;
         bare_pipewire* pipewire = nullptr;
         if (!Measure(*monitor, row.way(pulse, pipewire, socket), runs, pause, row.figures[s])) {
+            // The other ways still give their figures; this one's cells show a dash.
             std::fprintf(stderr, "%s: nothing heard on %s\n", row.label, Servers[s]);
-            return false;
+            row.figures[s] = {};
         }
     }
     return true;
