@@ -154,6 +154,179 @@ double Largest(double low, double high, const std::function<bool(double)>& fits)
     return low;
 }
 
+// The handout's staves laid out at one staff space and text width at a time, and the
+// sections packed into pages at that layout.
+class HandoutFit
+{
+public:
+    HandoutFit(const PageFrame& frame, const notation::Handout& handout)
+        : frame_(frame), handout_(handout), count_(handout.sections.size())
+    {
+    }
+
+    // textWidth in millimetres, 0 for the usual; minWidth in staff spaces.
+    void LayOut(double space, double textWidth, double minWidth)
+    {
+        layout.space = space;
+        layout.sizes = TextSizesAt(space, frame_.mm);
+        const StaffTextMetrics metrics(layout.sizes);
+        layout.staves.clear();
+        heights_.clear();
+        widest_ = 0;
+        for (const notation::HandoutSection& section : handout_.sections) {
+            notation::StaffInput input = section.staff;
+            input.minWidth = minWidth;
+            input.textWidth = textWidth * frame_.mm / space;
+            layout.staves.push_back(notation::LayOut(input, metrics));
+            widest_ = std::max(widest_, layout.staves.back().width);
+            heights_.push_back(layout.staves.back().height);
+        }
+    }
+
+    // The sections in order, each page taking as many as its height holds: the first
+    // section of each page, or none when a section is too high for a page of its own.
+    std::vector<std::size_t> Pack() const
+    {
+        std::vector<std::size_t> starts;
+        for (std::size_t first = 0; first < count_;) {
+            const bool firstPage = starts.empty();
+            double staves = heights_[first] * layout.space;
+            if (staves > frame_.StavesRoom(firstPage, first, first + 1))
+                return {};
+            std::size_t next = first + 1;
+            for (; next < count_; ++next) {
+                const double more = staves + heights_[next] * layout.space;
+                if (more > frame_.StavesRoom(firstPage, first, next + 1))
+                    break;
+                staves = more;
+            }
+            starts.push_back(first);
+            first = next;
+        }
+        return starts;
+    }
+
+    bool WidthFits() const { return widest_ * layout.space <= frame_.content.width(); }
+
+    bool Fits(double space, double textWidth, std::size_t pages)
+    {
+        LayOut(space, textWidth, 0);
+        if (!WidthFits())
+            return false;
+        const std::size_t used = Pack().size();
+        return used > 0 && used <= pages;
+    }
+
+    // Whether the sections fit the pages at space with the names broken into lines, at
+    // the widest text width at which the staves' width fits, kept in textWidth.
+    bool FitsBroken(double space, std::size_t pages)
+    {
+        const auto narrowEnough = [&](double width) {
+            LayOut(space, width, 0);
+            return WidthFits();
+        };
+        if (!narrowEnough(WidestTextWidth / 128)) // a word a line
+            return false;
+        textWidth = Largest(WidestTextWidth / 128, WidestTextWidth, narrowEnough);
+        return Fits(space, textWidth, pages);
+    }
+
+    HandoutLayout layout;
+    double textWidth = 0; // in millimetres, 0 for the usual
+
+private:
+    const PageFrame& frame_;
+    const notation::Handout& handout_;
+    std::size_t count_;
+    std::vector<double> heights_; // in staff spaces
+    double widest_ = 0;
+};
+
+// The largest staff space, and its text width, at which the sections fit the fewest
+// pages: the texts whole from MinSpace to MaxSpace, else broken into lines from
+// LowestSpace to MinSpace; with no fit at all (a page far smaller than any paper for a
+// handout), the smallest space with a word a line.
+double LargestFittingSpace(HandoutFit& fit, std::size_t count, double mm)
+{
+    for (std::size_t pages = 1; pages <= count; ++pages) {
+        const auto usual = [&](double candidate) { return fit.Fits(candidate, 0, pages); };
+        const auto broken = [&](double candidate) { return fit.FitsBroken(candidate, pages); };
+        if (usual(MinSpace * mm)) {
+            fit.textWidth = 0;
+            return usual(MaxSpace * mm) ? MaxSpace * mm
+                                        : Largest(MinSpace * mm, MaxSpace * mm, usual);
+        }
+        if (broken(LowestSpace * mm)) {
+            const double space = broken(MinSpace * mm)
+                                     ? MinSpace * mm
+                                     : Largest(LowestSpace * mm, MinSpace * mm, broken);
+            broken(space); // the text width for that space
+            return space;
+        }
+    }
+    fit.textWidth = WidestTextWidth / 128;
+    return LowestSpace * mm;
+}
+
+// The title, with its accidentals as signs as the staves' texts have them; gives the
+// height it takes.
+double PaintTitle(QPainter& painter, const PageFrame& frame, const notation::Handout& handout)
+{
+    const QFontMetricsF titleMetrics(frame.title);
+    DrawCentredText(painter,
+                    QPointF(frame.content.center().x(),
+                            frame.content.top() + (frame.titleHeight + titleMetrics.ascent() -
+                                                   titleMetrics.descent()) /
+                                                      2),
+                    ToQString(notation::WithAccidentalSigns(handout.title)), frame.title);
+    return frame.titleHeight * TitleLines;
+}
+
+// The sections from first to before end, from y down, each under its heading; what
+// height the page leaves goes between them, so that the page is filled evenly.
+void PaintSections(QPainter& painter, const PageFrame& frame, const HandoutLayout& layout,
+                   const notation::Handout& handout, std::size_t first, std::size_t end,
+                   double y, const StaffColors& colors)
+{
+    const double mm = frame.mm;
+    const QRectF& content = frame.content;
+    double staves = 0;
+    for (std::size_t i = first; i < end; ++i)
+        staves += layout.staves[i].height * layout.space;
+    const double spare = std::max(0.0, frame.StavesRoom(first == 0, first, end) - staves);
+    const double sectionGap = SectionGap * mm + spare / static_cast<double>(end - first);
+    for (std::size_t i = first; i < end; ++i) {
+        painter.setFont(frame.heading);
+        painter.setPen(colors.ink);
+        const double headingHeight = frame.headingHeights[i];
+        painter.drawText(QRectF(content.left(), y, content.width(), headingHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                         ToQString(handout.sections[i].heading));
+        y += headingHeight + HeadingGap * mm;
+        PaintStaff(painter, layout.staves[i], QPointF(content.left(), y), layout.space, colors,
+                   false, layout.sizes);
+        y += layout.staves[i].height * layout.space + sectionGap;
+    }
+}
+
+// The credit at a page's foot, and on the last page the line on the recordings above
+// it, which may take two lines.
+void PaintFoot(QPainter& painter, const PageFrame& frame, const QString& attachmentsLine,
+               const StaffColors& colors)
+{
+    painter.setFont(frame.footer);
+    painter.setPen(colors.ink);
+    const QRectF& content = frame.content;
+    const QRectF foot(content.left(), content.bottom() - FooterLines * frame.footerHeight,
+                      content.width(), FooterLines * frame.footerHeight);
+    if (!attachmentsLine.isEmpty())
+        painter.drawText(foot.adjusted(0, 0, 0, -frame.footerHeight),
+                         Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, attachmentsLine);
+    painter.drawText(foot, Qt::AlignLeft | Qt::AlignBottom,
+                     QStringLiteral("Tonivel %1 - software didático e livre de harmonia tonal")
+                         .arg(ToQString(Version)));
+}
+
 } // namespace
 
 // The handout's staves are laid out for the room they have: one staff space for all, as
@@ -167,109 +340,22 @@ double Largest(double low, double high, const std::function<bool(double)>& fits)
 HandoutLayout LayOutHandout(const QRectF& page, double dotsPerMm, const notation::Handout& handout)
 {
     const PageFrame frame(page, dotsPerMm, handout);
-    const double mm = dotsPerMm;
     const std::size_t count = handout.sections.size();
-    HandoutLayout layout;
-    double widest = 0;
-    std::vector<double> heights; // in staff spaces
-    // textWidth in millimetres, 0 for the usual.
-    const auto layOut = [&](double space, double textWidth, double minWidth) {
-        layout.space = space;
-        layout.sizes = TextSizesAt(space, mm);
-        const StaffTextMetrics metrics(layout.sizes);
-        layout.staves.clear();
-        heights.clear();
-        widest = 0;
-        for (const notation::HandoutSection& section : handout.sections) {
-            notation::StaffInput input = section.staff;
-            input.minWidth = minWidth;
-            input.textWidth = textWidth * mm / space;
-            layout.staves.push_back(notation::LayOut(input, metrics));
-            widest = std::max(widest, layout.staves.back().width);
-            heights.push_back(layout.staves.back().height);
-        }
-    };
-    // The sections in order, each page taking as many as its height holds: the first
-    // section of each page, or none when a section is too high for a page of its own.
-    const auto pack = [&]() {
-        std::vector<std::size_t> starts;
-        for (std::size_t first = 0; first < count;) {
-            const bool firstPage = starts.empty();
-            double staves = heights[first] * layout.space;
-            if (staves > frame.StavesRoom(firstPage, first, first + 1))
-                return std::vector<std::size_t>{};
-            std::size_t next = first + 1;
-            for (; next < count; ++next) {
-                const double more = staves + heights[next] * layout.space;
-                if (more > frame.StavesRoom(firstPage, first, next + 1))
-                    break;
-                staves = more;
-            }
-            starts.push_back(first);
-            first = next;
-        }
-        return starts;
-    };
-    const auto widthFits = [&]() { return widest * layout.space <= frame.content.width(); };
-    const auto fits = [&](double space, double textWidth, std::size_t pages) {
-        layOut(space, textWidth, 0);
-        if (!widthFits())
-            return false;
-        const std::size_t used = pack().size();
-        return used > 0 && used <= pages;
-    };
-    // The widest text width at which the staves' width fits, and whether the sections
-    // then fit the pages.
-    double textWidth = 0;
-    const auto fitsBroken = [&](double space, std::size_t pages) {
-        const auto narrowEnough = [&](double width) {
-            layOut(space, width, 0);
-            return widthFits();
-        };
-        if (!narrowEnough(WidestTextWidth / 128)) // a word a line
-            return false;
-        textWidth = Largest(WidestTextWidth / 128, WidestTextWidth, narrowEnough);
-        return fits(space, textWidth, pages);
-    };
-
-    double space = 0;
-    bool found = false;
-    for (std::size_t pages = 1; pages <= count && !found; ++pages) {
-        const auto usual = [&](double candidate) { return fits(candidate, 0, pages); };
-        const auto broken = [&](double candidate) { return fitsBroken(candidate, pages); };
-        if (usual(MinSpace * mm)) {
-            found = true;
-            textWidth = 0;
-            space =
-                usual(MaxSpace * mm) ? MaxSpace * mm : Largest(MinSpace * mm, MaxSpace * mm, usual);
-        } else if (broken(LowestSpace * mm)) {
-            found = true;
-            space = broken(MinSpace * mm) ? MinSpace * mm
-                                          : Largest(LowestSpace * mm, MinSpace * mm, broken);
-            broken(space); // the text width for that space
-        }
-    }
-    // With no fit at all (a page far smaller than any paper for a handout), a section a
-    // page at the smallest, a word a line.
-    if (!found) {
-        space = LowestSpace * mm;
-        textWidth = WidestTextWidth / 128;
-    }
-    layOut(space, textWidth, 0);
-    layout.pageStarts = pack();
-    if (layout.pageStarts.empty())
+    HandoutFit fit(frame, handout);
+    const double space = LargestFittingSpace(fit, count, dotsPerMm);
+    fit.LayOut(space, fit.textWidth, 0);
+    fit.layout.pageStarts = fit.Pack();
+    if (fit.layout.pageStarts.empty())
         for (std::size_t i = 0; i < count; ++i)
-            layout.pageStarts.push_back(i);
-    layOut(space, textWidth, frame.content.width() / space);
-    return layout;
+            fit.layout.pageStarts.push_back(i);
+    fit.LayOut(space, fit.textWidth, frame.content.width() / space);
+    return fit.layout;
 }
 
 void PaintHandout(QPainter& painter, const QRectF& page, double dotsPerMm,
                   const notation::Handout& handout, const QString& attachmentsLine)
 {
     const PageFrame frame(page, dotsPerMm, handout);
-    const double mm = frame.mm;
-    const QRectF& content = frame.content;
     const HandoutLayout layout = LayOutHandout(page, dotsPerMm, handout);
     auto* pages = dynamic_cast<QPagedPaintDevice*>(painter.device());
     const StaffColors colors = PrintColors();
@@ -284,50 +370,11 @@ void PaintHandout(QPainter& painter, const QRectF& page, double dotsPerMm,
         const bool last = end == layout.staves.size();
         painter.fillRect(page, colors.paper);
         painter.setPen(colors.ink);
-
-        double y = content.top();
-        if (p == 0) {
-            // The title's accidentals as signs, as the staves' texts have them.
-            const QFontMetricsF titleMetrics(frame.title);
-            DrawCentredText(
-                painter,
-                QPointF(content.center().x(),
-                        y + (frame.titleHeight + titleMetrics.ascent() - titleMetrics.descent()) /
-                                2),
-                ToQString(notation::WithAccidentalSigns(handout.title)), frame.title);
-            y += frame.titleHeight * TitleLines;
-        }
-        // What height is left goes between the sections, so that the page is filled evenly.
-        double staves = 0;
-        for (std::size_t i = first; i < end; ++i)
-            staves += layout.staves[i].height * layout.space;
-        const double spare = std::max(0.0, frame.StavesRoom(p == 0, first, end) - staves);
-        const double sectionGap = SectionGap * mm + spare / static_cast<double>(end - first);
-        for (std::size_t i = first; i < end; ++i) {
-            painter.setFont(frame.heading);
-            painter.setPen(colors.ink);
-            const double headingHeight = frame.headingHeights[i];
-            painter.drawText(QRectF(content.left(), y, content.width(), headingHeight),
-                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-                             ToQString(handout.sections[i].heading));
-            y += headingHeight + HeadingGap * mm;
-            PaintStaff(painter, layout.staves[i], QPointF(content.left(), y), layout.space, colors,
-                       false, layout.sizes);
-            y += layout.staves[i].height * layout.space + sectionGap;
-        }
-
-        painter.setFont(frame.footer);
-        painter.setPen(colors.ink);
-        // The line on the recordings may take two lines, above the credit's, on the last
-        // page.
-        const QRectF foot(content.left(), content.bottom() - FooterLines * frame.footerHeight,
-                          content.width(), FooterLines * frame.footerHeight);
-        if (last && !attachmentsLine.isEmpty())
-            painter.drawText(foot.adjusted(0, 0, 0, -frame.footerHeight),
-                             Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, attachmentsLine);
-        painter.drawText(foot, Qt::AlignLeft | Qt::AlignBottom,
-                         QStringLiteral("Tonivel %1 - software didático e livre de harmonia tonal")
-                             .arg(ToQString(Version)));
+        double y = frame.content.top();
+        if (p == 0)
+            y += PaintTitle(painter, frame, handout);
+        PaintSections(painter, frame, layout, handout, first, end, y, colors);
+        PaintFoot(painter, frame, last ? attachmentsLine : QString(), colors);
     }
     painter.restore();
 }
