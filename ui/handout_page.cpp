@@ -273,20 +273,20 @@ double LargestFittingSpace(HandoutFit& fit, std::size_t count, double mm)
 double PaintTitle(QPainter& painter, const PageFrame& frame, const notation::Handout& handout)
 {
     const QFontMetricsF titleMetrics(frame.title);
-    DrawCentredText(painter,
-                    QPointF(frame.content.center().x(),
-                            frame.content.top() + (frame.titleHeight + titleMetrics.ascent() -
-                                                   titleMetrics.descent()) /
-                                                      2),
-                    ToQString(notation::WithAccidentalSigns(handout.title)), frame.title);
+    DrawCentredText(
+        painter,
+        QPointF(frame.content.center().x(),
+                frame.content.top() +
+                    (frame.titleHeight + titleMetrics.ascent() - titleMetrics.descent()) / 2),
+        ToQString(notation::WithAccidentalSigns(handout.title)), frame.title);
     return frame.titleHeight * TitleLines;
 }
 
 // The sections from first to before end, from y down, each under its heading; what
 // height the page leaves goes between them, so that the page is filled evenly.
 void PaintSections(QPainter& painter, const PageFrame& frame, const HandoutLayout& layout,
-                   const notation::Handout& handout, std::size_t first, std::size_t end,
-                   double y, const StaffColors& colors)
+                   const notation::Handout& handout, std::size_t first, std::size_t end, double y,
+                   const StaffColors& colors)
 {
     const double mm = frame.mm;
     const QRectF& content = frame.content;

@@ -59,16 +59,6 @@ using namespace testsupport;
 
 namespace {
 
-QString Run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QStringLiteral("FAILED: ") + program +
-               QString::fromUtf8(process.readAllStandardError());
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 // Answers the next modal dialog of type D as a user would, once it is on screen.
 template <class D> void AnswerDialog(std::function<void(D*)> answer)
 {
@@ -105,7 +95,7 @@ QByteArray Contents(const QString& path)
 // The text of a PDF's pages with its line breaks as spaces.
 QString PageText(const QString& path)
 {
-    QString text = Run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    QString text = RunPdfTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
     return text.simplified();
 }
 
@@ -492,17 +482,17 @@ private slots:
                                .filePath(QStringLiteral("Campo harmônico - Ré Maior.pdf")));
         QVERIFY(QFile::exists(path));
 
-        const QString info = Run(QStringLiteral("pdfinfo"), {path});
+        const QString info = RunPdfTool(QStringLiteral("pdfinfo"), {path});
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))),
                  qPrintable(info));
         QVERIFY2(info.contains(QStringLiteral("(A4)")), qPrintable(info));
-        const QString fonts = Run(QStringLiteral("pdffonts"), {path});
+        const QString fonts = RunPdfTool(QStringLiteral("pdffonts"), {path});
         const QStringList rows = fonts.split('\n', Qt::SkipEmptyParts).mid(2);
         QVERIFY2(!rows.isEmpty(), qPrintable(fonts));
         for (const QString& row : rows) // name type encoding emb sub uni object ID
             QVERIFY2(row.contains(QStringLiteral(" yes ")), qPrintable(fonts));
 
-        const QString text = Run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        const QString text = RunPdfTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
         QVERIFY2(text.contains(QStringLiteral("Campo harmônico de Ré Maior - 2 Sustenidos")),
                  qPrintable(text));
         // The staves' texts as printed, with signs for the accidentals, each line read back
@@ -545,10 +535,10 @@ private slots:
                      "As gravações de Ré Maior vão anexadas a este PDF: “re maior.MID” e “re "
                      "dom.MID”.")),
                  qPrintable(text));
-        QCOMPARE(Run(QStringLiteral("pdfdetach"), {QStringLiteral("-list"), path}),
+        QCOMPARE(RunPdfTool(QStringLiteral("pdfdetach"), {QStringLiteral("-list"), path}),
                  QStringLiteral("2 embedded files\n1: re dom.MID\n2: re maior.MID\n"));
-        QVERIFY(Run(QStringLiteral("pdfdetach"),
-                    {QStringLiteral("-saveall"), QStringLiteral("-o"), folder.path(), path})
+        QVERIFY(RunPdfTool(QStringLiteral("pdfdetach"),
+                           {QStringLiteral("-saveall"), QStringLiteral("-o"), folder.path(), path})
                     .isEmpty());
         for (const char* name : {"re maior.MID", "re dom.MID"}) {
             QFile attached(folder.filePath(QString::fromUtf8(name)));
@@ -609,7 +599,7 @@ private slots:
                                               "(“re dom.MID”: %2). A última linha da folha diz o "
                                               "mesmo.")
                                    .arg(path, oddCase.reason));
-            QCOMPARE(Run(QStringLiteral("pdfdetach"), {QStringLiteral("-list"), path}),
+            QCOMPARE(RunPdfTool(QStringLiteral("pdfdetach"), {QStringLiteral("-list"), path}),
                      QStringLiteral("1 embedded files\n1: re maior.MID\n"));
             const QString text = PageText(path);
             QVERIFY2(text.contains(QStringLiteral("A gravação “re maior.MID” vai anexada a este "
@@ -629,7 +619,7 @@ private slots:
                                 "arquivo não existe; “re dom.MID”: o arquivo não existe). A "
                                 "última linha da folha diz o mesmo.")
                      .arg(path));
-        QCOMPARE(Run(QStringLiteral("pdfdetach"), {QStringLiteral("-list"), path}),
+        QCOMPARE(RunPdfTool(QStringLiteral("pdfdetach"), {QStringLiteral("-list"), path}),
                  QStringLiteral("0 embedded files\n"));
         const QString text = PageText(path);
         QVERIFY2(text.contains(QStringLiteral("As gravações de Ré Maior não vão anexadas a este "
@@ -1008,7 +998,7 @@ private slots:
         const QString path = folder.filePath(QStringLiteral("impressa.pdf"));
         printTo(path);
         QTRY_VERIFY(QFile::exists(path));
-        const QString info = Run(QStringLiteral("pdfinfo"), {path});
+        const QString info = RunPdfTool(QStringLiteral("pdfinfo"), {path});
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))),
                  qPrintable(info));
         const QString text = PageText(path);
