@@ -88,13 +88,14 @@ struct EngineOptions
     std::vector<std::string> drivers;
     double sampleRate = 44100.0;
     // Frames the audio driver asks for at a time, and how many such periods its buffer
-    // holds. With 512 frames (11.6 ms) the sound was cut now and then on two busy cores
-    // (a recording or a practice question in five, on PulseAudio); 2048 frames (46 ms)
-    // gave no cut-off there, with a Play on a new stream still heard within 10-40 ms
-    // (a Play into a stream already open waits behind its buffer: 65-90 ms). The driver
-    // runs only while something sounds and for a grace time after, so its cost when
-    // idle is none.
-    int periodFrames = 2048;
+    // holds. On two cores loaded with four busy processes, 512 frames (11.6 ms) cut the
+    // sound now and then (a recording or a practice question in five, on PulseAudio);
+    // 1024 frames (23 ms) gave no cut-off there on PulseAudio or PipeWire, with or
+    // without the real-time priority below, and nor did 2048. A Play into a stream
+    // already open waits behind its buffer: about 40 ms at 1024 frames, 65-85 ms at
+    // 2048. A Play on a new stream is heard within 5-40 ms at 1024. The driver runs only
+    // while something sounds and for a grace time after, so its cost when idle is none.
+    int periodFrames = 1024;
     int periods = 2;
     // The real-time priority the driver's thread asks for (SCHED_FIFO), which it gets
     // where the system allows it; 0 for none.
