@@ -160,7 +160,7 @@ class HandoutFit
 {
 public:
     HandoutFit(const PageFrame& frame, const notation::Handout& handout)
-        : frame_(frame), handout_(handout), count_(handout.sections.size())
+        : frame_(frame), handout_(handout)
     {
     }
 
@@ -188,13 +188,13 @@ public:
     std::vector<std::size_t> Pack() const
     {
         std::vector<std::size_t> starts;
-        for (std::size_t first = 0; first < count_;) {
+        for (std::size_t first = 0; first < Sections();) {
             const bool firstPage = starts.empty();
             double staves = heights_[first] * layout.space;
             if (staves > frame_.StavesRoom(firstPage, first, first + 1))
                 return {};
             std::size_t next = first + 1;
-            for (; next < count_; ++next) {
+            for (; next < Sections(); ++next) {
                 const double more = staves + heights_[next] * layout.space;
                 if (more > frame_.StavesRoom(firstPage, first, next + 1))
                     break;
@@ -231,13 +231,14 @@ public:
         return Fits(space, textWidth, pages);
     }
 
+    std::size_t Sections() const { return handout_.sections.size(); }
+
     HandoutLayout layout;
     double textWidth = 0; // in millimetres, 0 for the usual
 
 private:
     const PageFrame& frame_;
     const notation::Handout& handout_;
-    std::size_t count_;
     std::vector<double> heights_; // in staff spaces
     double widest_ = 0;
 };
@@ -246,9 +247,9 @@ private:
 // pages: the texts whole from MinSpace to MaxSpace, else broken into lines from
 // LowestSpace to MinSpace; with no fit at all (a page far smaller than any paper for a
 // handout), the smallest space with a word a line.
-double LargestFittingSpace(HandoutFit& fit, std::size_t count, double mm)
+double LargestFittingSpace(HandoutFit& fit, double mm)
 {
-    for (std::size_t pages = 1; pages <= count; ++pages) {
+    for (std::size_t pages = 1; pages <= fit.Sections(); ++pages) {
         const auto usual = [&](double candidate) { return fit.Fits(candidate, 0, pages); };
         const auto broken = [&](double candidate) { return fit.FitsBroken(candidate, pages); };
         if (usual(MinSpace * mm)) {
@@ -340,13 +341,12 @@ void PaintFoot(QPainter& painter, const PageFrame& frame, const QString& attachm
 HandoutLayout LayOutHandout(const QRectF& page, double dotsPerMm, const notation::Handout& handout)
 {
     const PageFrame frame(page, dotsPerMm, handout);
-    const std::size_t count = handout.sections.size();
     HandoutFit fit(frame, handout);
-    const double space = LargestFittingSpace(fit, count, dotsPerMm);
+    const double space = LargestFittingSpace(fit, dotsPerMm);
     fit.LayOut(space, fit.textWidth, 0);
     fit.layout.pageStarts = fit.Pack();
     if (fit.layout.pageStarts.empty())
-        for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t i = 0; i < fit.Sections(); ++i)
             fit.layout.pageStarts.push_back(i);
     fit.LayOut(space, fit.textWidth, frame.content.width() / space);
     return fit.layout;
