@@ -2,7 +2,7 @@
 
 #include "harmony/notes.h"
 #include "notation/accidental_signs.h"
-#include "recordings/voicing.h"
+#include "voicing/voicing.h"
 
 #include <algorithm>
 #include <map>
@@ -307,13 +307,13 @@ Measure MakeMeasure(const ChordInput& chord, std::int32_t keyIndex, const KeySig
     std::vector<int> keys;
     int bassKey = 0;
     if (chord.fieldColumn >= 0) {
-        recordings::FieldVoicing field =
-            recordings::VoiceFieldChord(keyIndex, chord.fieldColumn, chord.positions);
+        voicing::FieldVoicing field =
+            voicing::VoiceFieldChord(keyIndex, chord.fieldColumn, chord.positions);
         keys = std::move(field.keys);
         bassKey = field.bass;
     } else {
-        keys = recordings::VoiceTones(chord.positions);
-        bassKey = recordings::BassKey(keys.front());
+        keys = voicing::VoiceTones(chord.positions);
+        bassKey = voicing::BassKey(keys.front());
     }
     std::vector<StaffNote> upper;
     for (std::size_t i = 0; i < keys.size(); ++i) {

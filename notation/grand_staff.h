@@ -164,8 +164,8 @@ double StaffY(double top, int staffPosition);
 // chord in a measure of its own as whole notes, the close chord in root position on the
 // treble staff and its root on the bass staff, with the texts under it in rows across
 // the measures; a chord of the field in its column's register
-// (recordings::VoiceFieldChord), any other with its root from Sol 3 to Fá # 4 and the
-// bass an octave lower (recordings::VoiceTones). The chords last alike, so every
+// (voicing::VoiceFieldChord), any other with its root from Sol 3 to Fá # 4 and the
+// bass an octave lower (voicing::VoiceTones). The chords last alike, so every
 // measure is as wide: as the widest chord's ink and texts need, a long name (or any
 // longer than textWidth) broken into lines to fit. Accidentals keep clear of ledger
 // lines (which are shortened beside them) and of the ring round a changed notehead.

@@ -2,7 +2,7 @@
 
 #include "practice/levels.h"
 #include "recordings/key_recording.h"
-#include "recordings/voicing.h"
+#include "voicing/voicing.h"
 
 namespace practice {
 
@@ -13,7 +13,7 @@ constexpr int TonicColumn = Degree(1).index;
 constexpr int SubdominantColumn = Degree(4).index;
 constexpr int DominantColumn = Degree(5).index;
 
-std::vector<int> Keys(const recordings::FourVoices& voices)
+std::vector<int> Keys(const voicing::FourVoices& voices)
 {
     return {voices.begin(), voices.end()};
 }
@@ -23,7 +23,7 @@ std::vector<recordings::VoicedStep> CadenceSteps(std::int32_t keyIndex, bool dom
     std::vector<std::vector<int>> chords;
     for (const harmony::ChordTones& chord : Cadence(keyIndex, dominantSeventh))
         chords.push_back(chord.positions);
-    const std::vector<recordings::FourVoices> voices = recordings::CadenceVoices(chords);
+    const std::vector<voicing::FourVoices> voices = voicing::CadenceVoices(chords);
     std::vector<recordings::VoicedStep> steps;
     for (std::size_t i = 0; i < voices.size(); ++i)
         steps.push_back(
@@ -34,8 +34,8 @@ std::vector<recordings::VoicedStep> CadenceSteps(std::int32_t keyIndex, bool dom
 // A chord alone, over its root an octave below.
 std::vector<int> AloneKeys(const harmony::ChordTones& chord)
 {
-    std::vector<int> keys = recordings::VoiceTones(chord.positions);
-    keys.insert(keys.begin(), recordings::BassKey(keys.front()));
+    std::vector<int> keys = voicing::VoiceTones(chord.positions);
+    keys.insert(keys.begin(), voicing::BassKey(keys.front()));
     return keys;
 }
 
@@ -57,8 +57,8 @@ std::vector<int> AskedKeys(const Question& question, std::vector<int>* resolutio
         ResolutionChord(question.keyIndex, question.AskedAnswer());
     if (!target)
         return AloneKeys(question.chord);
-    const std::array<recordings::FourVoices, 2> voices =
-        recordings::ResolutionVoices(question.chord.positions, target->positions);
+    const std::array<voicing::FourVoices, 2> voices =
+        voicing::ResolutionVoices(question.chord.positions, target->positions);
     if (resolution)
         *resolution = Keys(voices[1]);
     return Keys(voices[0]);
@@ -97,8 +97,8 @@ std::vector<std::uint8_t> ChordSound(const harmony::ChordTones& chord,
 {
     if (!resolution)
         return recordings::ComposeVoicedSteps({{AloneKeys(chord), ChordBeats}}, Beat(tempo));
-    const std::array<recordings::FourVoices, 2> voices =
-        recordings::ResolutionVoices(chord.positions, resolution->positions);
+    const std::array<voicing::FourVoices, 2> voices =
+        voicing::ResolutionVoices(chord.positions, resolution->positions);
     return recordings::ComposeVoicedSteps(
         {{Keys(voices[0]), ChordBeats}, {Keys(voices[1]), ResolutionBeats}}, Beat(tempo));
 }

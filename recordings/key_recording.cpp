@@ -119,7 +119,8 @@ VoicedChord VoiceColumn(std::int32_t keyIndex, const harmony::HarmonicColumn& co
     if (!chord || chord->positions.size() != 3)
         throw std::logic_error("VoiceColumn: the grid shows no triad in column " +
                                std::to_string(column.column));
-    const FieldVoicing voiced = VoiceFieldChord(keyIndex, column.column, chord->positions);
+    const voicing::FieldVoicing voiced =
+        voicing::VoiceFieldChord(keyIndex, column.column, chord->positions);
     return {
         column.column, chord->name, {voiced.keys[0], voiced.keys[1], voiced.keys[2]}, voiced.bass};
 }
@@ -140,8 +141,8 @@ std::vector<VoicedChord> DominantResolutions(std::int32_t keyIndex)
                                                      harmony::HarmonicView::SecondaryDominants);
         const auto target = harmony::HarmonicChord(keyIndex, resolution.targetColumn,
                                                    harmony::HarmonicView::Diatonic);
-        const std::array<FourVoices, 2> voices =
-            ResolutionVoices(dominant->positions, target->positions);
+        const std::array<voicing::FourVoices, 2> voices =
+            voicing::ResolutionVoices(dominant->positions, target->positions);
         chords.push_back({resolution.dominantColumn,
                           dominant->name,
                           {voices[0][1], voices[0][2], voices[0][3]},
@@ -188,14 +189,14 @@ std::vector<std::uint8_t> ComposeKeyRecording(std::int32_t keyIndex, harmony::Ha
 
 std::vector<std::uint8_t> ComposeChordClip(const std::vector<int>& notePositions)
 {
-    const std::vector<int> keys = VoiceTones(notePositions);
+    const std::vector<int> keys = voicing::VoiceTones(notePositions);
     PianoFile file;
     midi::MidiTrackWriter& piano = file.Piano();
 
     // As a chord of the row sounds: the tones broken an eighth each from the root up,
     // then all held together over the bass, here to the end of the clip's four beats.
     const std::uint32_t held = static_cast<std::uint32_t>(keys.size()) * Eighth;
-    piano.Note(0, ClipLength, Channel, BassKey(keys.front()), BassVelocity);
+    piano.Note(0, ClipLength, Channel, voicing::BassKey(keys.front()), BassVelocity);
     for (std::uint32_t i = 0; i < keys.size(); ++i)
         piano.Note(i * Eighth, (i + 1) * Eighth, Channel, keys[i], BrokenVelocity);
     for (int key : keys)
@@ -210,8 +211,8 @@ std::vector<std::uint8_t> ComposeHeldChords(const std::vector<HeldChord>& steps,
     for (const HeldChord& step : steps) {
         std::vector<int> keys;
         if (!step.notePositions.empty()) {
-            keys = VoiceTones(step.notePositions);
-            keys.insert(keys.begin(), BassKey(keys.front()));
+            keys = voicing::VoiceTones(step.notePositions);
+            keys.insert(keys.begin(), voicing::BassKey(keys.front()));
         }
         voiced.push_back({std::move(keys), step.beats});
     }

@@ -2,7 +2,7 @@
 
 #include "harmony/harmonic_field.h"
 #include "midi/midi_format.h"
-#include "recordings/voicing.h"
+#include "voicing/voicing.h"
 
 #include <array>
 #include <cstdint>

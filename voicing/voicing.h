@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-namespace recordings {
+namespace voicing {
 
 // Pitch class (Dó = 0) of a NoteNames position: a position up is a fifth up, so
 // enharmonic spellings sound alike ("Dó b" sounds as Si).
@@ -85,4 +85,4 @@ std::vector<FourVoices> CadenceVoices(const std::vector<std::vector<int>>& chord
 std::array<FourVoices, 2> ResolutionVoices(const std::vector<int>& dominant,
                                            const std::vector<int>& resolution);
 
-} // namespace recordings
+} // namespace voicing

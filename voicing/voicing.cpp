@@ -1,4 +1,4 @@
-#include "recordings/voicing.h"
+#include "voicing/voicing.h"
 
 #include "harmony/notes.h"
 #include "harmony/voice_leading.h"
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace recordings {
+namespace voicing {
 
 namespace {
 
@@ -221,4 +221,4 @@ std::array<FourVoices, 2> ResolutionVoices(const std::vector<int>& dominant,
     return {voices[0], voices[1]};
 }
 
-} // namespace recordings
+} // namespace voicing
