@@ -59,7 +59,7 @@ struct ChordInput
         bool ringed = false;
     };
     bool asWritten = false;
-    std::vector<WrittenTone> written;
+    std::vector<WrittenTone> written = {};
 };
 
 struct StaffInput
