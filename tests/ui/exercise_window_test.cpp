@@ -180,9 +180,9 @@ private slots:
         QCOMPARE(window->Work()->Chord(), 1);
         QCOMPARE(window->Work()->Voice(), 1);
 
-        // Mended by keys: the tenor down two steps to Sol 3, corrected again, nothing left.
+        // Mended by keys where the fault took the staff: the tenor of IV down two steps to
+        // Lá 3, corrected again, nothing left.
         window->Staff->setFocus();
-        QTest::keyClick(window->Staff, Qt::Key_Right);
         QTest::keyClick(window->Staff, Qt::Key_Down);
         QTest::keyClick(window->Staff, Qt::Key_Down);
         QCOMPARE(window->Faults->count(), 0);
