@@ -29,7 +29,7 @@ enum class Fault
     CrossedVoices,      // a voice below the voice under it
     Spacing,            // neighbouring upper voices more than an octave apart
     Range,              // a voice outside its usual range
-           // Of the motion from a chord to the next.
+                        // Of the motion from a chord to the next.
     ParallelFifths,
     ParallelOctaves,
     HiddenFifths,  // the outer voices in similar motion into a fifth, the soprano leaping

@@ -106,7 +106,13 @@ std::string MusicXml(const Work& work)
         "    <encoding><software>Tonivel</software></encoding>\n"
         "  </identification>\n"
         "  <part-list>\n"
-        "    <score-part id=\"P1\"><part-name>Quatro vozes</part-name></score-part>\n"
+        "    <score-part id=\"P1\">\n"
+        "      <part-name>Quatro vozes</part-name>\n"
+        "      <score-instrument id=\"P1-I1\"><instrument-name>Piano</instrument-name>"
+        "</score-instrument>\n"
+        "      <midi-instrument id=\"P1-I1\"><midi-channel>1</midi-channel>"
+        "<midi-program>1</midi-program></midi-instrument>\n"
+        "    </score-part>\n"
         "  </part-list>\n"
         "  <part id=\"P1\">\n";
     for (std::size_t i = 0; i < work.notes.size() && i < exercise.chords.size(); ++i) {
