@@ -6,6 +6,15 @@
 
 namespace exercises {
 
+namespace {
+
+// In staff spaces: the width each measure asks for, and about what the brace, the clefs and
+// a signature take before the first.
+constexpr double MeasureRoom = 8.5;
+constexpr double SystemStart = 12.0;
+
+} // namespace
+
 notation::Clef ClefOf(int voice)
 {
     return voice >= Alto ? notation::Clef::Treble : notation::Clef::Bass;
@@ -23,6 +32,8 @@ std::vector<int> WrittenVoices(const ChordNotes& notes)
 notation::StaffInput StaffOf(const Work& work, int currentChord, const std::vector<Mark>& marks)
 {
     notation::StaffInput input{work.exercise.keyIndex, {}};
+    // Measures roomy enough to write in and to draw the marks between.
+    input.minWidth = MeasureRoom * static_cast<double>(work.notes.size()) + SystemStart;
     for (std::size_t i = 0; i < work.notes.size() && i < work.exercise.chords.size(); ++i) {
         notation::ChordInput chord;
         chord.asWritten = true;

@@ -54,7 +54,7 @@ const std::vector<Level>& Levels()
           "I V7 I IV V7 I", "I ii V7 I vi ii V7 I"}},
         {"Nível 4 – dominantes secundárias",
          {"I V/V V I", "I V7/V V I", "I V7/ii ii V7 I", "I V7/IV IV V7 I", "I V/vi vi ii V I",
-          "I vi V/V V7 I", "I V7/IV IV V/V V7 I", "I V/ii ii V/V V I"}},
+          "I vi V/V V7 I", "I V7/IV IV V/V V7 I", "I V/ii ii V/V V I", "I V7/IV IV V/V V I V7 I"}},
     };
     return levels;
 }

@@ -24,7 +24,6 @@ namespace {
 // least it is drawn at.
 constexpr double Margin = 6.0;
 constexpr double WantedSpace = 11.0;
-constexpr double LeastSpace = 8.0;
 
 // The marks, in staff spaces: a joining line's thickness, and the chosen fault's.
 constexpr double JoinThickness = 0.18;
@@ -241,10 +240,17 @@ QSize TExerciseStaff::sizeHint() const
             static_cast<int>(layout_.height * WantedSpace + 2 * Margin)};
 }
 
+void TExerciseStaff::SetLeastSpace(double pixels)
+{
+    leastSpace_ = pixels;
+    updateGeometry();
+}
+
+// An exercise longer than eight chords may take a smaller staff space than the least.
 QSize TExerciseStaff::minimumSizeHint() const
 {
-    return {static_cast<int>(std::min(layout_.width, 60.0) * LeastSpace + 2 * Margin),
-            static_cast<int>(layout_.height * LeastSpace + 2 * Margin)};
+    return {static_cast<int>(std::min(layout_.width, 90.0) * leastSpace_ + 2 * Margin),
+            static_cast<int>(layout_.height * leastSpace_ + 2 * Margin)};
 }
 
 void TExerciseStaff::paintEvent(QPaintEvent* event)

@@ -56,6 +56,9 @@ public:
     // The spot under a point of the control.
     std::optional<Spot> SpotAt(QPointF point) const;
 
+    // The least size of a staff space, in pixels, the control keeps room for.
+    void SetLeastSpace(double pixels);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -75,6 +78,7 @@ private:
     bool cursor_ = true;
     std::vector<exercises::Mistake> mistakes_;
     int chosen_ = -1;
+    double leastSpace_ = 8.0;
     notation::GrandStaff layout_;
     QString description_;
 };

@@ -43,6 +43,10 @@ const QString HelpText = QStringLiteral(
     "apaga; Ctrl+Z desfaz. Ctrl+Tab sai da pauta.");
 const QString NoKeyText =
     QStringLiteral("Escolha uma tonalidade na janela principal, ou abra um exercício.");
+// The least staff spaces, in pixels: the staff written on, and the solution beside it, both
+// on a laptop's screen.
+constexpr double WritingSpace = 10.0;
+constexpr double SolutionSpace = 7.0;
 const QString StaleText = QStringLiteral("Aperte “Corrigir” para corrigir o que está escrito.");
 
 // Said to a screen reader once, wherever the focus is, as a notification.
@@ -131,6 +135,7 @@ ExerciseWindow::ExerciseWindow(const ui::PublishedView& shown, ui::MainWindowReq
     TitleLabel = new QLabel(this);
     TitleLabel->setWordWrap(true);
     Staff = new TExerciseStaff(this);
+    Staff->SetLeastSpace(WritingSpace);
     HelpLabel = new QLabel(HelpText, this);
     HelpLabel->setWordWrap(true);
     SolutionLabel = new QLabel(QStringLiteral("Uma solução encontrada pelo programa, sobre o "
@@ -139,6 +144,7 @@ ExerciseWindow::ExerciseWindow(const ui::PublishedView& shown, ui::MainWindowReq
     Solution = new TExerciseStaff(this);
     Solution->setAccessibleName(QStringLiteral("Pauta da solução"));
     Solution->setFocusPolicy(Qt::TabFocus);
+    Solution->SetLeastSpace(SolutionSpace);
     StatusLabel = new QLabel(this);
     StatusLabel->setWordWrap(true);
     Faults = new QListWidget(this);
