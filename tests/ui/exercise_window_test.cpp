@@ -167,11 +167,18 @@ private slots:
         QVERIFY(bass && tenor);
         const QPointF middle = (*bass + *tenor) / 2 * window->Staff->devicePixelRatioF();
         const QColor mark = ui::ColorsOf(window->Staff->palette()).mark;
-        const QColor seen = image.pixelColor(middle.toPoint());
-        QVERIFY2(std::abs(seen.red() - mark.red()) + std::abs(seen.green() - mark.green()) +
-                         std::abs(seen.blue() - mark.blue()) <
-                     60,
-                 qPrintable(seen.name()));
+        // The line is two pixels or so wide: one of the pixels across it is the mark's.
+        bool marked = false;
+        QString seen;
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QColor pixel = image.pixelColor(middle.toPoint() + QPoint(dx, 0));
+            seen += pixel.name() + u' ';
+            marked = marked || std::abs(pixel.red() - mark.red()) +
+                                       std::abs(pixel.green() - mark.green()) +
+                                       std::abs(pixel.blue() - mark.blue()) <
+                                   40;
+        }
+        QVERIFY2(marked, qPrintable(seen + mark.name()));
 
         // Down in the list chooses the fault: the staff goes to its chord and voice.
         window->Faults->setFocus();
