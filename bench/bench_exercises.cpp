@@ -43,7 +43,7 @@ int main()
     harmony::FillNoteNames();
     constexpr int Runs = 5;
     std::printf("Exercises (ms; every key, %d runs each):\n", Runs);
-    std::printf("  %-44s %9s %9s %5s  %s\n", "", "median", "max", "n", "target");
+    std::printf("  %-56s %9s %9s %5s  %s\n", "", "median", "max", "n", "target");
     bool met = true;
     for (std::size_t level = 0; level < exercises::Levels().size(); ++level) {
         const exercises::Level& shown = exercises::Levels()[level];
@@ -76,12 +76,12 @@ int main()
         const std::string name(shown.name);
         if (!corrections.empty()) {
             const Summary s = Summarise(corrections);
-            std::printf("  %-44s %9.3f %9.3f %5zu  within 20 ms\n",
+            std::printf("  %-56s %9.3f %9.3f %5zu  within 20 ms\n",
                         ("Corrigir, 8 chords, " + name).c_str(), s.median, s.max, s.count);
             met = met && s.max <= 20;
         }
         const Summary s = Summarise(solutions);
-        std::printf("  %-44s %9.3f %9.3f %5zu  within 200 ms\n",
+        std::printf("  %-56s %9.3f %9.3f %5zu  within 200 ms\n",
                     ("Ver uma solução, " + name).c_str(), s.median, s.max, s.count);
         met = met && s.max <= 200;
     }
