@@ -702,7 +702,7 @@ bool MeasureDropouts(const char* kind, double seconds, int questions, DropoutFig
         const practice::Answer& answer = level.answers[std::uniform_int_distribution<std::size_t>(
             0, level.answers.size() - 1)(random)];
         const std::int64_t from = monitor->Frames();
-        player.PlayClip(practice::QuestionSound(key, practice::AnswerChord(key, answer)));
+        player.PlayClip(practice::QuestionSound(key, practice::AnswerChord(key, answer)).bytes);
         if (!WaitFor([&] { return !player.Engine()->Playing(); }, 60000)) {
             std::fprintf(stderr, "a question never ended on %s\n", kind);
             return false;

@@ -83,6 +83,14 @@ private:
 // The one application object.
 extern TApplication* const Application;
 
+// A window's event handler as a slot: connected to a control's signal, it runs the
+// handler through Application->Dispatch, so that what it throws reaches the error box.
+template <class Window> auto Handler(Window* window, void (Window::*handler)())
+{
+    return
+        [window, handler] { Application->Dispatch([window, handler] { (window->*handler)(); }); };
+}
+
 // The sans-serif face of every text the program shows, on screen and on paper: its
 // letter widths are close to the face the main window was designed with.
 QString TextFontFamily();

@@ -9,8 +9,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace player {
 
@@ -257,6 +259,7 @@ void TMediaPlayer::Close()
     if (engine_) {
         engine_->Unload();
     }
+    EndClip(ClipEnd::Stopped);
     lastClip_ = 0;
     StopWatchingSound();
     markers_.clear();
@@ -271,6 +274,7 @@ void TMediaPlayer::PlayClick()
     }
     outputGrace_->stop();
     outputCheck_ = false;
+    EndClip(ClipEnd::Stopped);
     try {
         engine_->Play();
     } catch (const MidiEngineError& error) {
@@ -303,6 +307,7 @@ unsigned TMediaPlayer::PlayClip(std::vector<std::uint8_t> midiFileBytes)
     }
     outputGrace_->stop();
     outputCheck_ = false;
+    EndClip(ClipEnd::Stopped);
     try {
         EnsureEngine();
         engine_->PlayClip(clip);
@@ -313,6 +318,9 @@ unsigned TMediaPlayer::PlayClip(std::vector<std::uint8_t> midiFileBytes)
     soundWatched_ = true;
     WatchEngine();
     lastClip_ = ++clipsPlayed_ == 0 ? ++clipsPlayed_ : clipsPlayed_;
+    soundingClip_ = lastClip_;
+    clipMarkers_ = std::move(clip.summary.markers);
+    clipMarkersReported_ = 0;
     return lastClip_;
 }
 
@@ -322,14 +330,36 @@ void TMediaPlayer::StopClip(unsigned clip)
         return;
     }
     lastClip_ = 0;
+    EndClip(ClipEnd::Stopped);
     // The engine tells of the end, as at a clip's own end.
     engine_->Stop();
 }
 
-bool TMediaPlayer::ClipSounding(unsigned clip) const
+void TMediaPlayer::EndClip(ClipEnd end)
 {
-    return clip != 0 && clip == lastClip_ && engine_ && engine_->Playing() &&
-           engine_->PlaybackTick() >= 0;
+    if (soundingClip_ == 0) {
+        return;
+    }
+    const unsigned clip = std::exchange(soundingClip_, 0);
+    clipMarkers_.clear();
+    clipMarkersReported_ = 0;
+    // Told after the call that ended it, so that whoever plays the next sound meanwhile
+    // hears of the old one's end only once it has the new one's number.
+    QMetaObject::invokeMethod(
+        this, [this, clip, end] { emit ClipEnded(clip, end); }, Qt::QueuedConnection);
+}
+
+void TMediaPlayer::ReportClipMarkers(bool all)
+{
+    const unsigned clip = soundingClip_;
+    const long long tick = all ? std::numeric_limits<long long>::max() : engine_->PlaybackTick();
+    // Each in turn; a receiver may play something else meanwhile, which ends this clip.
+    while (clip != 0 && soundingClip_ == clip && clipMarkersReported_ < clipMarkers_.size() &&
+           clipMarkers_[clipMarkersReported_].tick <= tick) {
+        const QString text = QString::fromStdString(clipMarkers_[clipMarkersReported_].text);
+        ++clipMarkersReported_;
+        emit ClipMarkerReached(clip, text);
+    }
 }
 
 void TMediaPlayer::SetState(State state)
@@ -355,12 +385,12 @@ void TMediaPlayer::ReportOutputFailure(const audio::OutputFailure& outputFailure
         message = RecordingErrorMessage(Step::Play, FileName, failure);
     } else if (soundWatched_) {
         message = EngineErrorMessage(Step::Play, "o trecho musical", failure);
-        failedClip_ = lastClip_;
     } else if (outputCheck_) {
         message = RecordingErrorMessage(Step::Open, FileName, failure);
     }
     const bool checking = outputCheck_ && !soundWatched_;
     outputCheck_ = false;
+    EndClip(ClipEnd::Failed);
     StopWatchingSound();
     ClearMarker();
     if (state_ == State::Playing) {
@@ -399,18 +429,31 @@ void TMediaPlayer::CheckPlayback()
     }
     if (!engine_->Playing()) {
         const bool wasRecording = state_ == State::Playing;
+        const audio::PlaybackTimes times = engine_->LastPlayback();
+        // A clip played to its end has passed all its markers: those not reported yet
+        // come first.
+        if (times.ended && !times.failed) {
+            ReportClipMarkers(true);
+        }
+        EndClip(times.failed  ? ClipEnd::Failed
+                : times.ended ? ClipEnd::Finished
+                              : ClipEnd::Stopped);
         StopWatchingSound();
         ClearMarker();
         if (wasRecording) {
             SetState(State::Open);
         }
         // The synthesizer's player gave up on a file it was given: never a silent no-op.
-        if (engine_->LastPlayback().failed) {
+        if (times.failed) {
             ShowErrorLater(wasRecording ? "Não foi possível tocar a gravação " + Quoted(FileName) +
                                               ": o sintetizador não conseguiu ler o arquivo."
                                         : "Não foi possível tocar o trecho musical: o "
                                           "sintetizador não conseguiu ler o arquivo.");
         }
+        return;
+    }
+    if (soundingClip_ != 0) {
+        ReportClipMarkers(false);
         return;
     }
     if (state_ != State::Playing || markers_.empty()) {

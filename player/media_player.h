@@ -44,6 +44,15 @@ public:
         Playing
     };
 
+    // How a clip ended.
+    enum class ClipEnd
+    {
+        Finished, // played to its end
+        Stopped,  // stopped, or replaced by another sound, before its end
+        Failed,   // its audio output could not be had, or the synthesizer could not play it
+    };
+    Q_ENUM(ClipEnd)
+
     // Gives the engine, called once on a thread of its own when the player is made (the
     // first Open takes what it gave), and again on this thread by an Open after it
     // failed; by default the program-wide engine with its audio driver.
@@ -81,12 +90,6 @@ public:
     // Silences the clip PlayClip numbered `clip` if it is what this player sounded last:
     // a later clip, or a recording played, opened or closed since, is left alone.
     void StopClip(unsigned clip);
-    // True while the clip PlayClip numbered `clip` is heard: its first sound has been
-    // rendered for the output, it has not ended, and nothing has been played since.
-    bool ClipSounding(unsigned clip) const;
-    // True once the audio output that the clip PlayClip numbered `clip` waited for could
-    // not be had (the error box says so): the clip was never heard.
-    bool ClipFailed(unsigned clip) const { return clip != 0 && clip == failedClip_; }
 
     State Mode() const { return state_; }
     QToolButton* PlayButton() const { return playButton_; }
@@ -99,6 +102,14 @@ signals:
     // marked sound stops (at its end, on Open, Close and PlayClip). Never emitted by the
     // destructor. Connect it with a context object: the connection goes with either.
     void MarkerReached(const QString& marker);
+    // Emitted on this thread for a clip as for a recording, with the clip's number: with
+    // each of its markers' texts in turn as the sound rendered for the output reaches
+    // the marker's tick (never before: not while the output is stalled or still opening).
+    void ClipMarkerReached(unsigned clip, const QString& marker);
+    // Emitted once for each clip PlayClip numbered, after the call that ended it has
+    // returned: at its end, when it is stopped or replaced (by a clip, a recording played,
+    // Open or Close), and when it fails. Never emitted by the destructor.
+    void ClipEnded(unsigned clip, player::TMediaPlayer::ClipEnd end);
 
 protected:
     // The first paint starts making the engine, off this thread.
@@ -126,6 +137,11 @@ private:
     void ShowErrorLater(const std::string& message);
     // Emits MarkerReached with an empty text if a marker has been reported.
     void ClearMarker();
+    // Emits ClipMarkerReached for the sounding clip's markers the engine has passed, or
+    // for all that are left.
+    void ReportClipMarkers(bool all);
+    // The sounding clip has ended: ClipEnded is emitted once the event at hand is over.
+    void EndClip(ClipEnd end);
 
     std::vector<midi::MidiMarker> markers_; // of the open recording
     int marker_ = -1;                       // the last one reported, or -1
@@ -135,8 +151,11 @@ private:
     // played, opened or closed since (or none was played).
     unsigned lastClip_ = 0;
     unsigned clipsPlayed_ = 0;
-    // The clip whose output could not be had, or 0.
-    unsigned failedClip_ = 0;
+    // The clip whose end has not been reported yet, or 0; its markers, and how many of
+    // them have been reported.
+    unsigned soundingClip_ = 0;
+    std::vector<midi::MidiMarker> clipMarkers_;
+    std::size_t clipMarkersReported_ = 0;
     // The first Open's check of the audio output has not come to an end yet.
     bool outputCheck_ = false;
 

@@ -100,19 +100,24 @@ inline constexpr std::array LevelFourAnswers{
     Seventh(0, true),  Seventh(1, true),  Seventh(2, true),  Seventh(3, true),
 };
 
+// The cadences that set the key before a question, chord by chord: I - IV - V - I, and at
+// the level of seventh chords I - IV - V7 - I. The last chord is the tonic, held longer.
+inline constexpr std::array PlainCadence{Degree(1), Degree(4), Degree(5), Degree(1)};
+inline constexpr std::array SeventhCadence{Degree(1), Degree(4), DominantSeventh(), Degree(1)};
+
 struct Level
 {
     std::string_view listText;
     std::span<const Answer> answers;
-    bool seventhInCadence; // the cadence's dominant is V7, at the level of seventh chords
+    std::span<const Answer> cadence; // heard before each question of the level
 };
 
 inline constexpr int LevelCount = 4;
 inline constexpr std::array<Level, LevelCount> Levels{{
-    {"Nível 1: I, IV e V", LevelOneAnswers, false},
-    {"Nível 2: os sete graus", LevelTwoAnswers, false},
-    {"Nível 3: graus e dominantes secundárias", LevelThreeAnswers, false},
-    {"Nível 4: acordes de sétima", LevelFourAnswers, true},
+    {"Nível 1: I, IV e V", LevelOneAnswers, PlainCadence},
+    {"Nível 2: os sete graus", LevelTwoAnswers, PlainCadence},
+    {"Nível 3: graus e dominantes secundárias", LevelThreeAnswers, PlainCadence},
+    {"Nível 4: acordes de sétima", LevelFourAnswers, SeventhCadence},
 }};
 
 // The most answers a level has.

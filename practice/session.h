@@ -91,6 +91,11 @@ private:
 };
 
 // The result line's texts.
+// Before the first question, and after a question that ended unheard.
+inline constexpr std::string_view StartText =
+    "Aperte Nova pergunta (Enter) para ouvir a cadência e um acorde da tonalidade.";
+// After a key change in the main window ended the question waiting.
+inline constexpr std::string_view KeyChangedText = "A tonalidade mudou: a pergunta foi encerrada.";
 // Before a question can be asked.
 inline constexpr std::string_view NoKeyText = "Escolha primeiro uma tonalidade na janela "
                                               "principal, ou marque \"Sortear a tonalidade\".";

@@ -4,31 +4,65 @@
 #include "recordings/key_recording.h"
 #include "voicing/voicing.h"
 
+#include <array>
+#include <utility>
+
 namespace practice {
 
 namespace {
-
-// The diatonic row's columns of I, IV and V.
-constexpr int TonicColumn = Degree(1).index;
-constexpr int SubdominantColumn = Degree(4).index;
-constexpr int DominantColumn = Degree(5).index;
 
 std::vector<int> Keys(const voicing::FourVoices& voices)
 {
     return {voices.begin(), voices.end()};
 }
 
-std::vector<recordings::VoicedStep> CadenceSteps(std::int32_t keyIndex, bool dominantSeventh)
+// A sound put together step by step, each part that is waited for marked where it begins.
+class SoundSteps
+{
+public:
+    explicit SoundSteps(Tempo tempo) : tempo_(tempo) {}
+
+    void Add(std::vector<int> keys, std::uint32_t beats)
+    {
+        steps_.push_back({std::move(keys), beats});
+        beats_ += beats;
+    }
+
+    void Add(std::vector<int> keys, std::uint32_t beats, Cue cue, int chord)
+    {
+        const std::chrono::milliseconds at(BeatsMilliseconds(beats_, tempo_));
+        std::string text = CueText(cue, chord);
+        markers_.push_back({cue, chord, text, at});
+        steps_.push_back({std::move(keys), beats, std::move(text)});
+        beats_ += beats;
+    }
+
+    Sound Compose() const
+    {
+        return {recordings::ComposeVoicedSteps(steps_, TempoOf(tempo_).beatMicroseconds), markers_};
+    }
+
+private:
+    Tempo tempo_;
+    std::uint32_t beats_ = 0;
+    std::vector<recordings::VoicedStep> steps_;
+    std::vector<SoundMarker> markers_;
+};
+
+void AddCadence(SoundSteps& sound, std::int32_t keyIndex, std::span<const Answer> cadence)
 {
     std::vector<std::vector<int>> chords;
-    for (const harmony::ChordTones& chord : Cadence(keyIndex, dominantSeventh))
+    for (const harmony::ChordTones& chord : Cadence(keyIndex, cadence))
         chords.push_back(chord.positions);
     const std::vector<voicing::FourVoices> voices = voicing::CadenceVoices(chords);
-    std::vector<recordings::VoicedStep> steps;
     for (std::size_t i = 0; i < voices.size(); ++i)
-        steps.push_back(
-            {Keys(voices[i]), i + 1 == voices.size() ? CadenceTonicBeats : CadenceChordBeats});
-    return steps;
+        sound.Add(Keys(voices[i]), i + 1 == voices.size() ? CadenceTonicBeats : CadenceChordBeats);
+}
+
+std::span<const Answer> CadenceOf(bool dominantSeventh)
+{
+    return dominantSeventh ? std::span<const Answer>(SeventhCadence)
+                           : std::span<const Answer>(PlainCadence);
 }
 
 // A chord alone, over its root an octave below.
@@ -39,14 +73,12 @@ std::vector<int> AloneKeys(const harmony::ChordTones& chord)
     return keys;
 }
 
-std::uint32_t Beat(Tempo tempo)
+// A chord to name, and the resolution after it when it has one.
+void AddChord(SoundSteps& sound, std::vector<int> chord, std::vector<int> resolution = {})
 {
-    return TempoOf(tempo).beatMicroseconds;
-}
-
-bool SeventhInCadence(const Question& question)
-{
-    return LevelAt(question.level).seventhInCadence;
+    sound.Add(std::move(chord), ChordBeats, Cue::Chord, 0);
+    if (!resolution.empty())
+        sound.Add(std::move(resolution), ResolutionBeats, Cue::Resolution, 0);
 }
 
 // The question's chord as it sounds: a secondary dominant led into its resolution, any
@@ -66,64 +98,86 @@ std::vector<int> AskedKeys(const Question& question, std::vector<int>* resolutio
 
 } // namespace
 
-std::vector<harmony::ChordTones> Cadence(std::int32_t keyIndex, bool dominantSeventh)
+std::string CueText(Cue cue, int chord)
+{
+    return (cue == Cue::Chord ? "acorde " : "resolução ") + std::to_string(chord + 1);
+}
+
+std::optional<std::size_t> Sound::MarkerNamed(std::string_view text) const
+{
+    for (std::size_t i = 0; i < markers.size(); ++i)
+        if (markers[i].text == text)
+            return i;
+    return std::nullopt;
+}
+
+std::vector<harmony::ChordTones> Cadence(std::int32_t keyIndex, std::span<const Answer> cadence)
 {
     std::vector<harmony::ChordTones> chords;
-    for (int column : {TonicColumn, SubdominantColumn, DominantColumn, TonicColumn})
-        chords.push_back(
-            column == DominantColumn && dominantSeventh
-                ? harmony::DominantSeventhOf(keyIndex)
-                : *harmony::HarmonicChord(keyIndex, column, harmony::HarmonicView::Diatonic));
+    for (const Answer& chord : cadence)
+        chords.push_back(AnswerChord(keyIndex, chord));
     return chords;
 }
 
-std::vector<std::uint8_t> QuestionSound(std::int32_t keyIndex, const harmony::ChordTones& chord,
-                                        bool dominantSeventh, Tempo tempo)
+std::vector<harmony::ChordTones> Cadence(std::int32_t keyIndex, bool dominantSeventh)
 {
-    std::vector<recordings::VoicedStep> steps = CadenceSteps(keyIndex, dominantSeventh);
-    steps.push_back({{}, SilenceBeats});
-    steps.push_back({AloneKeys(chord), ChordBeats});
-    return recordings::ComposeVoicedSteps(steps, Beat(tempo));
+    return Cadence(keyIndex, CadenceOf(dominantSeventh));
 }
 
-std::vector<std::uint8_t> CadenceSound(std::int32_t keyIndex, bool dominantSeventh, Tempo tempo)
+Sound QuestionSound(std::int32_t keyIndex, const harmony::ChordTones& chord, bool dominantSeventh,
+                    Tempo tempo)
 {
-    return recordings::ComposeVoicedSteps(CadenceSteps(keyIndex, dominantSeventh), Beat(tempo));
+    SoundSteps sound(tempo);
+    AddCadence(sound, keyIndex, CadenceOf(dominantSeventh));
+    sound.Add({}, SilenceBeats);
+    AddChord(sound, AloneKeys(chord));
+    return sound.Compose();
 }
 
-std::vector<std::uint8_t> ChordSound(const harmony::ChordTones& chord,
-                                     const std::optional<harmony::ChordTones>& resolution,
-                                     Tempo tempo)
+Sound CadenceSound(std::int32_t keyIndex, bool dominantSeventh, Tempo tempo)
 {
-    if (!resolution)
-        return recordings::ComposeVoicedSteps({{AloneKeys(chord), ChordBeats}}, Beat(tempo));
-    const std::array<voicing::FourVoices, 2> voices =
-        voicing::ResolutionVoices(chord.positions, resolution->positions);
-    return recordings::ComposeVoicedSteps(
-        {{Keys(voices[0]), ChordBeats}, {Keys(voices[1]), ResolutionBeats}}, Beat(tempo));
+    SoundSteps sound(tempo);
+    AddCadence(sound, keyIndex, CadenceOf(dominantSeventh));
+    return sound.Compose();
 }
 
-std::vector<std::uint8_t> QuestionSound(const Question& question, Tempo tempo)
+Sound ChordSound(const harmony::ChordTones& chord,
+                 const std::optional<harmony::ChordTones>& resolution, Tempo tempo)
 {
-    std::vector<recordings::VoicedStep> steps =
-        CadenceSteps(question.keyIndex, SeventhInCadence(question));
-    steps.push_back({{}, SilenceBeats});
-    steps.push_back({AskedKeys(question), ChordBeats});
-    return recordings::ComposeVoicedSteps(steps, Beat(tempo));
+    SoundSteps sound(tempo);
+    if (!resolution) {
+        AddChord(sound, AloneKeys(chord));
+    } else {
+        const std::array<voicing::FourVoices, 2> voices =
+            voicing::ResolutionVoices(chord.positions, resolution->positions);
+        AddChord(sound, Keys(voices[0]), Keys(voices[1]));
+    }
+    return sound.Compose();
 }
 
-std::vector<std::uint8_t> CadenceSound(const Question& question, Tempo tempo)
+Sound QuestionSound(const Question& question, Tempo tempo)
 {
-    return CadenceSound(question.keyIndex, SeventhInCadence(question), tempo);
+    SoundSteps sound(tempo);
+    AddCadence(sound, question.keyIndex, LevelAt(question.level).cadence);
+    sound.Add({}, SilenceBeats);
+    AddChord(sound, AskedKeys(question));
+    return sound.Compose();
 }
 
-std::vector<std::uint8_t> AskedChordSound(const Question& question, bool answered, Tempo tempo)
+Sound CadenceSound(const Question& question, Tempo tempo)
+{
+    SoundSteps sound(tempo);
+    AddCadence(sound, question.keyIndex, LevelAt(question.level).cadence);
+    return sound.Compose();
+}
+
+Sound AskedChordSound(const Question& question, bool answered, Tempo tempo)
 {
     std::vector<int> resolution;
-    std::vector<recordings::VoicedStep> steps{{AskedKeys(question, &resolution), ChordBeats}};
-    if (answered && !resolution.empty())
-        steps.push_back({resolution, ResolutionBeats});
-    return recordings::ComposeVoicedSteps(steps, Beat(tempo));
+    std::vector<int> chord = AskedKeys(question, &resolution);
+    SoundSteps sound(tempo);
+    AddChord(sound, std::move(chord), answered ? std::move(resolution) : std::vector<int>{});
+    return sound.Compose();
 }
 
 } // namespace practice

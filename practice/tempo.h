@@ -39,8 +39,8 @@ inline constexpr Tempo DefaultTempo = Tempo::Moderado;
 
 const TempoChoice& TempoOf(Tempo tempo);
 
-// How long a number of beats lasts at a tempo, in milliseconds: for timers that wait for
-// a sound to end.
+// How long a number of beats lasts at a tempo, in milliseconds: where a part of a sound
+// begins.
 int BeatsMilliseconds(std::uint32_t beats, Tempo tempo);
 
 } // namespace practice

@@ -230,6 +230,8 @@ std::vector<std::uint8_t> ComposeVoicedSteps(const std::vector<VoicedStep>& step
         if (step.beats == 0)
             throw std::invalid_argument("ComposeHeldChords: a step of no beats");
         const std::uint32_t length = step.beats * TicksPerQuarter;
+        if (!step.marker.empty())
+            piano.Marker(tick, step.marker);
         if (!step.keys.empty())
             HeldVoices(piano, step.keys, tick, length);
         tick += length;

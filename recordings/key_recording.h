@@ -58,11 +58,14 @@ struct HeldChord
     std::uint32_t beats;
 };
 
-// The same with the chord's keys given, from the bass up; a rest when it has none.
+// The same with the chord's keys given, from the bass up; a rest when it has none. A
+// marker, when given, names the step's start as a Marker event, so that a player can tell
+// when it begins.
 struct VoicedStep
 {
     std::vector<int> keys;
     std::uint32_t beats;
+    std::string marker = {};
 };
 
 // The recordings' tempo, 120 bpm: half a second a beat.
@@ -77,7 +80,7 @@ std::vector<std::uint8_t>
 ComposeHeldChords(const std::vector<HeldChord>& steps,
                   std::uint32_t beatMicroseconds = RecordingBeatMicroseconds);
 
-// The same, each chord sounding exactly its keys.
+// The same, each chord sounding exactly its keys, each step's marker at its start.
 std::vector<std::uint8_t>
 ComposeVoicedSteps(const std::vector<VoicedStep>& steps,
                    std::uint32_t beatMicroseconds = RecordingBeatMicroseconds);

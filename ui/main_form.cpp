@@ -159,14 +159,11 @@ void TForm1::SetTabOrder()
 void TForm1::ConnectHandlers()
 {
     const QObject* context = &handlers_;
-    const auto handle = [this](void (TForm1::*handler)()) {
-        return [this, handler] { Application->Dispatch([this, handler] { (this->*handler)(); }); };
-    };
-    connect(this, &TForm::Created, context, handle(&TForm1::FormCreate));
-    connect(StringGrid1, &TStringGrid::Clicked, context, handle(&TForm1::StringGrid1Click));
-    connect(ComboBox1, &TComboBox::Changed, context, handle(&TForm1::ComboBox1Change));
-    connect(RadioGroup1, &TRadioGroup::Clicked, context, handle(&TForm1::RadioGroup1Click));
-    connect(StringGrid2, &TStringGrid::Clicked, context, handle(&TForm1::StringGrid2Click));
+    connect(this, &TForm::Created, context, Handler(this, &TForm1::FormCreate));
+    connect(StringGrid1, &TStringGrid::Clicked, context, Handler(this, &TForm1::StringGrid1Click));
+    connect(ComboBox1, &TComboBox::Changed, context, Handler(this, &TForm1::ComboBox1Change));
+    connect(RadioGroup1, &TRadioGroup::Clicked, context, Handler(this, &TForm1::RadioGroup1Click));
+    connect(StringGrid2, &TStringGrid::Clicked, context, Handler(this, &TForm1::StringGrid2Click));
     connect(StringGrid1, &QTableWidget::currentCellChanged, context, [this] { PublishView(); });
     // Within the handler that writes the cell, as part of it.
     connect(StringGrid1, &TStringGrid::CellTextChanged, context, [this] {
@@ -185,12 +182,16 @@ void TForm1::ConnectHandlers()
             [this](int col, int row, std::vector<TGridMenuItem>& items) {
                 Application->Dispatch([&] { items = StringGrid2CellMenu(col, row); });
             });
-    connect(StringGrid1, &TStringGrid::CopyAsked, context, handle(&TForm1::StringGrid1Copy));
-    connect(StringGrid2, &TStringGrid::CopyAsked, context, handle(&TForm1::StringGrid2Copy));
+    connect(StringGrid1, &TStringGrid::CopyAsked, context, Handler(this, &TForm1::StringGrid1Copy));
+    connect(StringGrid2, &TStringGrid::CopyAsked, context, Handler(this, &TForm1::StringGrid2Copy));
     connect(MediaPlayer1, &player::TMediaPlayer::MarkerReached, context,
             [this](const QString& marker) {
                 Application->Dispatch([&] { MediaPlayer1Marker(marker); });
             });
+    // Passed on to the practice, whose sounds they are.
+    connect(MediaPlayer1, &player::TMediaPlayer::ClipMarkerReached, &clips_,
+            &ui::ClipNews::MarkerReached);
+    connect(MediaPlayer1, &player::TMediaPlayer::ClipEnded, &clips_, &ui::ClipNews::Ended);
 }
 
 void TForm1::FormCreate()
@@ -293,16 +294,6 @@ void TForm1::ShowAnswerChord(const QString& chordName, const QString& function)
 void TForm1::SwitchChordView()
 {
     StringGrid1Click();
-}
-
-bool TForm1::ClipSounding(unsigned clip) const
-{
-    return MediaPlayer1->ClipSounding(clip);
-}
-
-bool TForm1::ClipFailed(unsigned clip) const
-{
-    return MediaPlayer1->ClipFailed(clip);
 }
 
 // Kept inside the screen once the window manager's frame is known, as well as before:

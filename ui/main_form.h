@@ -88,8 +88,7 @@ public:
     void ChooseKeyAt(int listPosition) override;
     unsigned PlayClip(std::vector<std::uint8_t> midiFileBytes) override;
     void StopClip(unsigned clip) override;
-    bool ClipSounding(unsigned clip) const override;
-    bool ClipFailed(unsigned clip) const override;
+    const ui::ClipNews& Clips() const override { return clips_; }
     void ShowAnswerChord(const QString& chordName, const QString& function = QString()) override;
     void SwitchChordView() override;
 
@@ -132,6 +131,7 @@ private:
     // The keys the practice chose whose recording could not be opened, told once each.
     std::set<std::int32_t> recordingFaultsTold_;
     ui::PublishedView shown_;
+    ui::ClipNews clips_;
     // The context of the connections from the controls: it goes with this window's own
     // part, before Qt deletes the controls, so that nothing they report while they go
     // (hiding the window moves the focus) reaches a half-destroyed window.

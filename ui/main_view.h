@@ -2,6 +2,7 @@
 
 #include "harmony/harmonic_field.h"
 #include "harmony/notes.h"
+#include "player/media_player.h"
 
 #include <QObject>
 #include <QString>
@@ -76,6 +77,17 @@ private:
     MainView value_;
 };
 
+// What the main window's player tells of the clips played through MainWindowRequests, on
+// the user-interface thread: each clip's markers as its sound reaches them, and its end.
+class ClipNews : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void MarkerReached(unsigned clip, const QString& marker);
+    void Ended(unsigned clip, player::TMediaPlayer::ClipEnd end);
+};
+
 // What the practice asks of the main window.
 class MainWindowRequests
 {
@@ -85,15 +97,12 @@ public:
     // practice needs no recording, so a missing one is not told at every draw).
     virtual void ChooseKeyAt(int listPosition) = 0;
     // Plays a Standard MIDI File made in memory through the main window's player, as
-    // "Ouvir" does; returns its number for StopClip.
+    // "Ouvir" does; returns its number for StopClip and for the news of it.
     virtual unsigned PlayClip(std::vector<std::uint8_t> midiFileBytes) = 0;
     // Silences that clip if it is what the player sounded last.
     virtual void StopClip(unsigned clip) = 0;
-    // True while that clip is heard: its first sound has been rendered, it has not
-    // ended, and nothing has been played since.
-    virtual bool ClipSounding(unsigned clip) const = 0;
-    // True once the output that clip waited for could not be had: it was never heard.
-    virtual bool ClipFailed(unsigned clip) const = 0;
+    // The news of the clips played, as the player tells it.
+    virtual const ClipNews& Clips() const = 0;
     // Marks the practice's answer as a chord sounding is marked, described as the
     // answer: the chord row's cells whose text is the chord's name and, given a
     // function, whose header is the function ("I", "V / V"); and the seventh-chord grid

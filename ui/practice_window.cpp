@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <random>
 #include <string>
@@ -41,13 +42,6 @@ constexpr int AnswersPerRow = 7;
 constexpr int AnswersLeft = 8;
 constexpr int AnswersTop = 26;
 
-// After a right answer, with "Avançar quando acertar", the next question comes this
-// long after the answer, or after the resolution that a secondary dominant sounds.
-constexpr int AdvanceMilliseconds = 1500;
-
-// How often the sound is looked at while the answers wait for the question's chord.
-constexpr int SoundWatchMilliseconds = 10;
-
 constexpr int StatisticsRowHeight = 20;
 constexpr int StatisticsColumnCount = 5;
 constexpr int PercentColumn = 3;
@@ -62,9 +56,25 @@ const QString RightDescription = QStringLiteral("Resposta certa");
 const QString RightAndGivenDescription = QStringLiteral("Resposta certa, a sua");
 const QString WrongDescription = QStringLiteral("Sua resposta, errada");
 
-const QString StartText =
-    QStringLiteral("Aperte Nova pergunta (Enter) para ouvir a cadência e um acorde da tonalidade.");
-const QString KeyChangedText = QStringLiteral("A tonalidade mudou: a pergunta foi encerrada.");
+// The round's clock: the steady clock's milliseconds.
+std::chrono::milliseconds Now()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+}
+
+practice::SoundEnd SoundEndOf(player::TMediaPlayer::ClipEnd end)
+{
+    switch (end) {
+    case player::TMediaPlayer::ClipEnd::Finished:
+        return practice::SoundEnd::Finished;
+    case player::TMediaPlayer::ClipEnd::Stopped:
+        return practice::SoundEnd::Stopped;
+    case player::TMediaPlayer::ClipEnd::Failed:
+        break;
+    }
+    return practice::SoundEnd::Failed;
+}
 
 // Says each result once to a screen reader. Qt has no live region here: a notification
 // that shows itself anew with each text is what screen readers read at once, as they
@@ -156,8 +166,8 @@ public:
 
 PracticeWindow::PracticeWindow(const ui::PublishedView& shown, ui::MainWindowRequests& main,
                                std::optional<std::uint32_t> seed)
-    : shown_(shown), main_(main), session_(seed ? *seed : std::random_device{}()),
-      advance_(new QTimer(this)), soundWatch_(new QTimer(this))
+    : shown_(shown), main_(main), round_(seed ? *seed : std::random_device{}(), &Now),
+      tick_(new QTimer(this))
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(AnnouncerAccessible);
@@ -165,15 +175,15 @@ PracticeWindow::PracticeWindow(const ui::PublishedView& shown, ui::MainWindowReq
     }();
     (void)factoryInstalled;
     SetCaption("Treino de ouvido - Tonivel");
-    advance_->setSingleShot(true);
-    connect(advance_, &QTimer::timeout, this,
-            [this] { Application->Dispatch([this] { NewQuestion(); }); });
-    soundWatch_->setInterval(SoundWatchMilliseconds);
-    connect(soundWatch_, &QTimer::timeout, this,
-            [this] { Application->Dispatch([this] { WatchSound(); }); });
+    tick_->setSingleShot(true);
+    tick_->setTimerType(Qt::PreciseTimer);
+    connect(tick_, &QTimer::timeout, this,
+            [this] { Application->Dispatch([this] { Apply(round_.Tick()); }); });
     // A key change in the main window ends the question waiting.
     connect(&shown_, &ui::PublishedView::Changed, this,
             [this] { Application->Dispatch([this] { ViewChange(); }); });
+    connect(&main_.Clips(), &ui::ClipNews::MarkerReached, this, &PracticeWindow::ClipMarker);
+    connect(&main_.Clips(), &ui::ClipNews::Ended, this, &PracticeWindow::ClipEnded);
     MakeLevelControls();
     MakeQuestionButtons();
     MakeAnswerButtons();
@@ -182,13 +192,7 @@ PracticeWindow::PracticeWindow(const ui::PublishedView& shown, ui::MainWindowReq
     LayOutControls();
     MakeShortcuts();
     ShowLevel();
-    ShowResult(StartText);
-}
-
-void PracticeWindow::OnClicked(QAbstractButton* button, void (PracticeWindow::*action)())
-{
-    connect(button, &QAbstractButton::clicked, this,
-            [this, action] { Application->Dispatch([this, action] { (this->*action)(); }); });
+    ShowLine();
 }
 
 QPushButton* PracticeWindow::MakeButton(const QString& text, const QString& tip)
@@ -225,8 +229,7 @@ void PracticeWindow::MakeLevelControls()
     AdvanceBox->setToolTip(QStringLiteral("Fazer a próxima pergunta 1,5 s depois de um acerto"));
     // Unticked while the next question waits, it does not come.
     connect(AdvanceBox, &QCheckBox::toggled, this, [this](bool checked) {
-        if (!checked)
-            advance_->stop();
+        Application->Dispatch([this, checked] { Apply(round_.SetAdvance(checked)); });
     });
 
     tempoLabel_ = new QLabel(QStringLiteral("&%1:").arg(ToQString(practice::TempoLabel)), this);
@@ -234,6 +237,10 @@ void PracticeWindow::MakeLevelControls()
     for (const practice::TempoChoice& choice : practice::Tempos)
         TempoList->addItem(ToQString(choice.text));
     TempoList->setCurrentIndex(TempoIndex(practice::DefaultTempo));
+    connect(TempoList, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && index < static_cast<int>(practice::Tempos.size()))
+            round_.SetTempo(practice::Tempos[static_cast<std::size_t>(index)].tempo);
+    });
     TempoList->setAccessibleName(ToQString(practice::TempoLabel));
     TempoList->setToolTip(
         QStringLiteral("A velocidade da cadência, do acorde e da resolução (Alt+A)"));
@@ -248,14 +255,6 @@ int PracticeWindow::TempoIndex(practice::Tempo tempo)
     return 0;
 }
 
-practice::Tempo PracticeWindow::CurrentTempo() const
-{
-    const int index = TempoList->currentIndex();
-    return index >= 0 && index < static_cast<int>(practice::Tempos.size())
-               ? practice::Tempos[static_cast<std::size_t>(index)].tempo
-               : practice::DefaultTempo;
-}
-
 void PracticeWindow::MakeQuestionButtons()
 {
     NewQuestionButton = MakeButton(QStringLiteral("Nova pergunta"),
@@ -265,9 +264,12 @@ void PracticeWindow::MakeQuestionButtons()
                                      QStringLiteral("Tocar de novo a cadência (C)"));
     RepeatChordButton =
         MakeButton(QStringLiteral("Repetir acorde"), QStringLiteral("Tocar de novo o acorde (R)"));
-    OnClicked(NewQuestionButton, &PracticeWindow::NewQuestion);
-    OnClicked(RepeatCadenceButton, &PracticeWindow::RepeatCadence);
-    OnClicked(RepeatChordButton, &PracticeWindow::RepeatChord);
+    connect(NewQuestionButton, &QAbstractButton::clicked, this,
+            Handler(this, &PracticeWindow::NewQuestion));
+    connect(RepeatCadenceButton, &QAbstractButton::clicked, this,
+            Handler(this, &PracticeWindow::RepeatCadence));
+    connect(RepeatChordButton, &QAbstractButton::clicked, this,
+            Handler(this, &PracticeWindow::RepeatChord));
 }
 
 // The buttons are made by ShowLevel, which knows the level's answers.
@@ -294,8 +296,10 @@ void PracticeWindow::MakeResultLines()
                                  QStringLiteral("Tocar só o acorde da pergunta"));
     HearMineButton = MakeButton(QStringLiteral("Ouvir a minha resposta"),
                                 QStringLiteral("Tocar só o acorde que você respondeu"));
-    OnClicked(HearRightButton, &PracticeWindow::HearRight);
-    OnClicked(HearMineButton, &PracticeWindow::HearMine);
+    connect(HearRightButton, &QAbstractButton::clicked, this,
+            Handler(this, &PracticeWindow::HearRight));
+    connect(HearMineButton, &QAbstractButton::clicked, this,
+            Handler(this, &PracticeWindow::HearMine));
     // Shown after a wrong answer only, without moving what is below them.
     for (QPushButton* compare : {HearRightButton, HearMineButton}) {
         QSizePolicy policy = compare->sizePolicy();
@@ -347,7 +351,8 @@ void PracticeWindow::MakeStatisticsTable()
     CopyButton = MakeButton(QStringLiteral("Copiar"),
                             QStringLiteral("Copiar as estatísticas como texto separado por "
                                            "tabulações (Ctrl+C na tabela)"));
-    OnClicked(CopyButton, &PracticeWindow::CopyStatistics);
+    connect(CopyButton, &QAbstractButton::clicked, this,
+            Handler(this, &PracticeWindow::CopyStatistics));
     CloseButton = MakeButton(QStringLiteral("Fechar"), QStringLiteral("Fechar o treino (Esc)"));
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
     announcer_ = new Announcer(this);
@@ -429,177 +434,109 @@ void PracticeWindow::MakeShortcuts()
 
 void PracticeWindow::AnswerKey(const practice::AnswerKey& key)
 {
-    const std::span<const practice::Answer> answers = session_.CurrentLevel().answers;
-    for (std::size_t i = 0; i < answers.size(); ++i)
-        if (practice::KeyOf(answers[i]) == key)
-            AnswerWith(static_cast<int>(i));
+    Answered(round_.Press(key));
 }
 
 PracticeWindow::~PracticeWindow()
 {
-    advance_->stop();
-    soundWatch_->stop();
+    tick_->stop();
 }
 
 void PracticeWindow::NewQuestion()
 {
-    advance_->stop();
     // The new question replaces the one waiting, which ends unsaid: the key drawn next
-    // must not end it as a key change, told just before the new question.
-    if (session_.Waiting())
-        DropQuestion();
+    // must not end it as a key change.
+    Apply(round_.Drop());
     if (RandomKeyBox->isChecked()) {
         // Chosen in the key list as the student would: the field shows the question's key.
-        main_.ChooseKeyAt(session_.DrawKeyPosition());
+        main_.ChooseKeyAt(round_.DrawKeyPosition());
     }
-    if (!shown_.Value().KeyChosen()) {
-        ShowResult(ToQString(practice::NoKeyText));
-        return;
-    }
-    const practice::Question& question = session_.Ask(shown_.Value().keyIndex);
-    answersOpen_ = false;
-    MarkAnswer();
-    ShowAnswerStates();
-    ShowResult(ToQString(practice::QuestionText(question)));
-    const bool seventh = session_.CurrentLevel().seventhInCadence;
-    // The question's chord begins after the cadence and its silence.
-    const auto beats = static_cast<std::uint32_t>(
-        (practice::Cadence(question.keyIndex, seventh).size() - 1) * practice::CadenceChordBeats +
-        practice::CadenceTonicBeats + practice::SilenceBeats);
-    try {
-        Play(practice::QuestionSound(question, CurrentTempo()),
-             practice::BeatsMilliseconds(beats, CurrentTempo()));
-    } catch (...) {
-        // Not heard, so not asked: nothing to answer (the error box says why).
-        session_.Drop();
-        ShowAnswerStates();
-        ShowResult(StartText);
-        throw;
-    }
+    practice::Reply reply = round_.Ask(shown_.Value().keyIndex);
+    if (Session().Waiting())
+        MarkAnswer();
+    Apply(std::move(reply));
 }
 
 void PracticeWindow::RepeatCadence()
 {
-    advance_->stop();
-    if (const auto& question = session_.Current())
-        Play(practice::CadenceSound(*question, CurrentTempo()));
+    Apply(round_.RepeatCadence());
 }
 
 void PracticeWindow::RepeatChord()
 {
-    advance_->stop();
-    // Heard alone, the chord opens the answers as it begins.
-    if (session_.Current())
-        Play(QuestionChordSound(), session_.Waiting() ? std::optional<int>(0) : std::nullopt);
+    Apply(round_.RepeatChord());
 }
 
 void PracticeWindow::AnswerWith(int answer)
 {
-    // Not before the question's chord has begun to sound.
-    if (!session_.Waiting() || !answersOpen_)
+    Answered(round_.Answer(answer));
+}
+
+void PracticeWindow::Answered(practice::Reply reply)
+{
+    if (round_.CurrentPhase() != practice::Phase::Answered ||
+        round_.CurrentLine() != practice::Line::Result || !reply.lineChanged) {
+        Apply(std::move(reply));
         return;
-    const std::optional<practice::Grade> grade = session_.AnswerWith(answer);
-    if (!grade)
-        return;
-    soundWatch_->stop();
-    answersOpen_ = false;
-    const practice::Question& question = *session_.Current();
+    }
+    // Looked at first: the answers close as soon as anything shows the new state.
+    const bool answerHadFocus =
+        std::find(AnswerButtons.begin(), AnswerButtons.end(), focusWidget()) != AnswerButtons.end();
+    if (answerHadFocus)
+        NewQuestionButton->setFocus();
+    const practice::Question& question = *Session().Current();
+    const practice::Grade& grade = *Session().LastGrade();
     MarkAnswer();
     const bool shown = shown_.Value().keyIndex == question.keyIndex &&
                        shown_.Value().RowShows(question.chord.name);
-    const QString result = ToQString(practice::ResultText(question, *grade, shown));
-    const bool answerHadFocus =
-        std::find(AnswerButtons.begin(), AnswerButtons.end(), focusWidget()) != AnswerButtons.end();
-    ShowAnswerStates();
+    const QString result = ToQString(practice::ResultText(question, grade, shown));
     ShowStatistics();
     // The line and the score, said once.
     ShowResult(result, result + QStringLiteral(" ") + ScoreLine->text() + QStringLiteral("."));
-    if (answerHadFocus)
-        NewQuestionButton->setFocus();
-
-    const bool resolves = practice::IsSecondaryDominant(question.AskedAnswer());
-    if (grade->right && AdvanceBox->isChecked())
-        advance_->start(AdvanceMilliseconds +
-                        (resolves
-                             ? practice::BeatsMilliseconds(
-                                   practice::ChordBeats + practice::ResolutionBeats, CurrentTempo())
-                             : 0));
-    // The resolution is what makes the chord a secondary dominant: heard at once.
-    if (resolves)
-        Play(QuestionChordSound());
+    reply.lineChanged = false;
+    Apply(std::move(reply));
 }
 
 void PracticeWindow::HearRight()
 {
-    advance_->stop();
-    if (const auto& question = session_.Current())
-        Play(practice::ChordSound(question->chord, std::nullopt, CurrentTempo()));
+    Apply(round_.HearRight());
 }
 
 void PracticeWindow::HearMine()
 {
-    advance_->stop();
-    if (const auto& grade = session_.LastGrade())
-        Play(practice::ChordSound(grade->givenChord, std::nullopt, CurrentTempo()));
+    Apply(round_.HearMine());
 }
 
 void PracticeWindow::LevelChange()
 {
     const int level = LevelList->currentIndex();
-    if (level < 0 || level == session_.LevelIndex())
+    if (level < 0 || level == Session().LevelIndex())
         return;
-    advance_->stop();
-    soundWatch_->stop();
-    // The old question's sound ends with it.
-    StopSound();
-    answersOpen_ = false;
-    session_.SetLevel(level);
+    practice::Reply reply = round_.SetLevel(level);
     MarkAnswer();
     ShowLevel();
-    ShowResult(StartText);
+    Apply(std::move(reply));
 }
 
 void PracticeWindow::ViewChange()
 {
-    const std::optional<practice::Question>& question = session_.Current();
-    if (session_.Waiting() && shown_.Value().keyIndex != question->keyIndex)
-        EndQuestion(KeyChangedText);
-}
-
-void PracticeWindow::DropQuestion()
-{
-    advance_->stop();
-    soundWatch_->stop();
-    StopSound();
-    answersOpen_ = false;
-    session_.Drop();
-    ShowAnswerStates();
-}
-
-void PracticeWindow::EndQuestion(const QString& why)
-{
-    DropQuestion();
-    ShowResult(why);
+    Apply(round_.KeyShown(shown_.Value().keyIndex));
 }
 
 void PracticeWindow::CopyStatistics()
 {
     QGuiApplication::clipboard()->setText(
-        ToQString(practice::StatisticsText(session_.CurrentLevel(), session_.Stats())));
+        ToQString(practice::StatisticsText(Session().CurrentLevel(), Session().Stats())));
 }
 
 void PracticeWindow::closeEvent(QCloseEvent* event)
 {
-    advance_->stop();
-    soundWatch_->stop();
-    answersOpen_ = false;
     Application->Dispatch([this] {
-        StopSound();
+        Apply(round_.Close());
         // The answer's mark goes with the window.
-        if (session_.LastGrade())
+        if (Session().LastGrade())
             main_.ShowAnswerChord(QString());
     });
-    ShowAnswerStates();
     TForm::closeEvent(event);
 }
 
@@ -683,7 +620,7 @@ void PracticeWindow::OrderTabs()
 
 void PracticeWindow::ShowLevel()
 {
-    const std::span<const practice::Answer> answers = session_.CurrentLevel().answers;
+    const std::span<const practice::Answer> answers = Session().CurrentLevel().answers;
     const std::vector<int> columnOf = AnswerColumns(answers);
     // Only the level's answers exist: a screen reader meets no empty slot.
     for (QPushButton* button : AnswerButtons)
@@ -708,15 +645,14 @@ void PracticeWindow::ShowResult(const QString& text, const QString& said)
 
 void PracticeWindow::ShowAnswerStates()
 {
-    const bool waiting = session_.Waiting();
-    const std::optional<practice::Question>& question = session_.Current();
-    const std::optional<practice::Grade>& grade = session_.LastGrade();
+    const std::optional<practice::Question>& question = Session().Current();
+    const std::optional<practice::Grade>& grade = Session().LastGrade();
     for (std::size_t i = 0; i < AnswerButtons.size(); ++i) {
         QPushButton* button = AnswerButtons[i];
         const int answer = static_cast<int>(i);
         const bool right = grade && question->answer == answer;
         const bool wrong = grade && !grade->right && grade->given == answer;
-        button->setEnabled(waiting && answersOpen_);
+        button->setEnabled(round_.AnswersOpen());
         if (right || wrong) {
             QPalette palette = button->palette();
             palette.setColor(QPalette::Button, right ? RightColour : WrongColour);
@@ -753,8 +689,8 @@ void PracticeWindow::ShowAnswerStates()
 
 void PracticeWindow::ShowStatistics()
 {
-    const practice::Level& level = session_.CurrentLevel();
-    const practice::Statistics& statistics = session_.Stats();
+    const practice::Level& level = Session().CurrentLevel();
+    const practice::Statistics& statistics = Session().Stats();
     StatisticsTable->setRowCount(statistics.AnswerCount());
     for (int row = 0; row < statistics.AnswerCount(); ++row) {
         const std::array<std::string, 5> cells = practice::StatisticsRow(level, statistics, row);
@@ -778,55 +714,81 @@ void PracticeWindow::ShowStatistics()
     ScoreLine->setAccessibleName(score);
 }
 
-std::vector<std::uint8_t> PracticeWindow::QuestionChordSound() const
+void PracticeWindow::ShowLine()
 {
-    return practice::AskedChordSound(*session_.Current(), session_.LastGrade().has_value(),
-                                     CurrentTempo());
+    switch (round_.CurrentLine()) {
+    case practice::Line::Start:
+        ShowResult(ToQString(practice::StartText));
+        break;
+    case practice::Line::NoKey:
+        ShowResult(ToQString(practice::NoKeyText));
+        break;
+    case practice::Line::Question:
+        ShowResult(ToQString(practice::QuestionText(*Session().Current())));
+        break;
+    case practice::Line::KeyChanged:
+        ShowResult(ToQString(practice::KeyChangedText));
+        break;
+    case practice::Line::Result:
+        // Shown with the score as the answer is taken (Answered).
+        break;
+    }
 }
 
-void PracticeWindow::Play(std::vector<std::uint8_t> sound, std::optional<int> chordAfter)
+void PracticeWindow::Apply(practice::Reply reply)
 {
-    soundWatch_->stop();
-    clip_ = main_.PlayClip(std::move(sound));
-    if (chordAfter && session_.Waiting() && !answersOpen_) {
-        chordAfter_ = *chordAfter;
-        heard_.invalidate();
-        soundWatch_->start();
+    if (reply.stop)
+        StopSound();
+    ShowAnswerStates();
+    if (reply.lineChanged)
+        ShowLine();
+    ScheduleTick();
+    if (reply.play)
+        Play(std::move(*reply.play));
+    if (reply.ask)
+        NewQuestion();
+}
+
+void PracticeWindow::ScheduleTick()
+{
+    const std::optional<std::chrono::milliseconds> deadline = round_.Deadline();
+    if (!deadline) {
+        tick_->stop();
+        return;
+    }
+    tick_->start(std::max(std::chrono::milliseconds(0), *deadline - Now()));
+}
+
+void PracticeWindow::Play(practice::Sound sound)
+{
+    try {
+        clip_ = main_.PlayClip(std::move(sound.bytes));
+    } catch (...) {
+        // Not heard: a question waiting for it is not asked (the error box says why).
+        clip_ = 0;
+        Apply(round_.SoundEnded(practice::SoundEnd::Failed));
+        throw;
     }
 }
 
-void PracticeWindow::WatchSound()
+void PracticeWindow::ClipMarker(unsigned clip, const QString& marker)
 {
-    if (!session_.Waiting()) {
-        soundWatch_->stop();
+    if (clip != 0 && clip == clip_)
+        Application->Dispatch([this, &marker] { Apply(round_.Marker(marker.toStdString())); });
+}
+
+void PracticeWindow::ClipEnded(unsigned clip, player::TMediaPlayer::ClipEnd end)
+{
+    if (clip == 0 || clip != clip_)
         return;
-    }
-    if (!main_.ClipSounding(clip_)) {
-        // Never heard: its output could not be had (the error box says why). A question
-        // that could not sound is not asked.
-        if (!heard_.isValid() && main_.ClipFailed(clip_)) {
-            EndQuestion(StartText);
-            return;
-        }
-        // Ended, stopped or replaced before its chord: the answers wait for the chord
-        // heard again.
-        if (heard_.isValid())
-            soundWatch_->stop();
-        return;
-    }
-    if (!heard_.isValid())
-        heard_.start();
-    if (heard_.elapsed() >= chordAfter_) {
-        soundWatch_->stop();
-        answersOpen_ = true;
-        ShowAnswerStates();
-    }
+    clip_ = 0;
+    Application->Dispatch([this, end] { Apply(round_.SoundEnded(SoundEndOf(end))); });
 }
 
 void PracticeWindow::MarkAnswer()
 {
-    const std::optional<practice::Question>& question = session_.Current();
-    if (!question || !session_.LastGrade() || shown_.Value().keyIndex != question->keyIndex) {
+    const std::optional<practice::Question>& question = Session().Current();
+    if (!question || !Session().LastGrade() || shown_.Value().keyIndex != question->keyIndex) {
         main_.ShowAnswerChord(QString());
         return;
     }

@@ -2,12 +2,13 @@
 
 #include "controls/form.h"
 #include "practice/answer_keys.h"
+#include "practice/round.h"
 #include "practice/session.h"
 #include "practice/tempo.h"
+#include "ui/main_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -19,16 +20,13 @@
 #include <span>
 #include <vector>
 
-namespace ui {
-class MainWindowRequests;
-class PublishedView;
-} // namespace ui
-
 // The ear-training practice: a chord of the key chosen in the main window sounds after
 // a cadence, the student names its function with a button (or its key) once the chord
-// sounds, and the answer is graded, counted and shown in the main window. The key is read from
-// the main window's published view; the sound goes through the main window's media
-// player, as "Ouvir" does.
+// sounds, and the answer is graded, counted and shown in the main window. The window lays
+// out the controls and wires them to the round (practice::Round), which decides. The key
+// is read from the main window's published view; the sound goes through the main
+// window's media player, as "Ouvir" does, and what the player reports of it goes to the
+// round.
 //
 // Made on the first click of the main window's button and kept, with its statistics,
 // until the program ends; closing it only hides it.
@@ -71,13 +69,14 @@ public:
     // What the main window shows has changed: a key change ends the question waiting.
     void ViewChange();
 
-    const practice::Session& Session() const { return session_; }
+    const practice::Round& Round() const { return round_; }
+    const practice::Session& Session() const { return round_.Session(); }
     // True while the answer's auto advance waits to ask the next question.
-    bool AdvancePending() const { return advance_->isActive(); }
+    bool AdvancePending() const { return round_.AdvancePending(); }
     // True once the chord of the waiting question has begun to sound: the answers take
     // effect only then.
-    bool AnswersOpen() const { return answersOpen_; }
-    practice::Tempo CurrentTempo() const;
+    bool AnswersOpen() const { return round_.AnswersOpen(); }
+    practice::Tempo CurrentTempo() const { return round_.CurrentTempo(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -95,11 +94,11 @@ private:
     void LayOutControls();
     // R and C repeat, the answers' keys answer (Enter asks: see keyPressEvent).
     void MakeShortcuts();
-    // Runs the action through the application's error handling when the button is clicked.
-    void OnClicked(QAbstractButton* button, void (PracticeWindow::*action)());
     QPushButton* MakeButton(const QString& text, const QString& tip);
     // Answers with the level's answer that has the key, if one has.
     void AnswerKey(const practice::AnswerKey& key);
+    // Shows an answer's grade, once the round has taken it, and does the rest it asks.
+    void Answered(practice::Reply reply);
     static int TempoIndex(practice::Tempo tempo);
 
     // Makes the level's answer buttons, in place of the last level's.
@@ -109,24 +108,25 @@ private:
     // Shows a text in the result line; a screen reader is told it, or what `said` says
     // in its place.
     void ShowResult(const QString& text, const QString& said = QString());
+    // The result line as the round has it, but for a result (see Answered).
+    void ShowLine();
     void ShowStatistics();
     void ShowAnswerStates();
-    // Plays a sound of the practice; with chordAfter, the answers open once the sound
-    // has been heard for that many milliseconds, when the question's chord begins.
-    void Play(std::vector<std::uint8_t> sound, std::optional<int> chordAfter = std::nullopt);
+    // Does what the round's reply asks: stops or plays its sound, shows what changed,
+    // sets the clock for its deadline, and asks the next question when it is due.
+    void Apply(practice::Reply reply);
+    // Plays a sound of the round through the main window; a failure to play it is the
+    // round's news too.
+    void Play(practice::Sound sound);
     void StopSound();
-    // Looks at the sound until the question's chord begins.
-    void WatchSound();
-    // Ends the waiting question, ungraded, without a word: its sound, its answers.
-    void DropQuestion();
-    // Ends the waiting question, ungraded, with a line that says why.
-    void EndQuestion(const QString& why);
+    // The player's news of the practice's own clip, for the round.
+    void ClipMarker(unsigned clip, const QString& marker);
+    void ClipEnded(unsigned clip, player::TMediaPlayer::ClipEnd end);
+    // The round's deadline on the clock.
+    void ScheduleTick();
     // Marks the answer's chord in the main window, switching the chord grid's view as a
     // click does when only the other view shows it; clears the mark without a question.
     void MarkAnswer();
-    // The chord of the current question, followed by its resolution once answered if it
-    // is a secondary dominant.
-    std::vector<std::uint8_t> QuestionChordSound() const;
 
     const ui::PublishedView& shown_;
     ui::MainWindowRequests& main_;
@@ -136,15 +136,10 @@ private:
     QLabel* tempoLabel_ = nullptr;
     // Says the results to a screen reader.
     QWidget* announcer_ = nullptr;
-    practice::Session session_;
-    QTimer* advance_;
-    QTimer* soundWatch_;
-    // Since the watched sound was first heard; the milliseconds after which its chord
-    // begins.
-    QElapsedTimer heard_;
-    int chordAfter_ = 0;
-    bool answersOpen_ = false;
+    practice::Round round_;
+    // Wakes the round at its deadline.
+    QTimer* tick_;
     // The number of the practice's last sound on the main window's player, 0 once
-    // stopped.
+    // stopped or ended.
     unsigned clip_ = 0;
 };

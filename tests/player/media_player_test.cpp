@@ -4,6 +4,7 @@
 #include "support/midi_test_bytes.h"
 #include "support/playback_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QIcon>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -413,6 +415,96 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"Destructor", [](std::unique_ptr<TMediaPlayer>& player) { player.reset(); },
                  false}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// A clip's markers, as a recording's: each reported with the clip's number as the sound
+// rendered for the output reaches it, so none before anything is rendered (as with a
+// stalled output); then its end, once, however it ends.
+class MediaPlayerClipNews : public MediaPlayerMarkers
+{
+protected:
+    void SetUp() override
+    {
+        MediaPlayerMarkers::SetUp();
+        QObject::connect(&Player(), &TMediaPlayer::ClipMarkerReached, &Player(),
+                         [this](unsigned clip, const QString& text) {
+                             clipMarkers_.push_back({clip, text, rendered_});
+                         });
+        QObject::connect(&Player(), &TMediaPlayer::ClipEnded, &Player(),
+                         [this](unsigned clip, TMediaPlayer::ClipEnd end) {
+                             ends_.push_back({clip, end});
+                         });
+    }
+
+    struct ClipMarker
+    {
+        unsigned clip;
+        QString text;
+        double at;
+    };
+    std::vector<ClipMarker> clipMarkers_;
+    std::vector<std::pair<unsigned, TMediaPlayer::ClipEnd>> ends_;
+};
+
+TEST_F(MediaPlayerClipNews, EachMarkerAsItsSoundIsRenderedThenTheEnd)
+{
+    const unsigned clip = Player().PlayClip(MarkedRecordingBytes());
+    // Nothing rendered yet: not even the marker at the very start.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(clipMarkers_.empty());
+    PlayUntil([] { return false; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ends_.empty(); }, 5000));
+    ASSERT_EQ(clipMarkers_.size(), 4u);
+    for (int chord = 0; chord < 4; ++chord) {
+        const ClipMarker& m = clipMarkers_[static_cast<std::size_t>(chord)];
+        EXPECT_EQ(m.clip, clip);
+        EXPECT_EQ(m.text, QString::fromUtf8(ChordNames[chord]));
+        EXPECT_GE(m.at, 0.5 * chord) << chord;
+        EXPECT_LT(m.at, 0.5 * (chord + 1)) << chord;
+    }
+    EXPECT_EQ(ends_, (std::vector<std::pair<unsigned, TMediaPlayer::ClipEnd>>{
+                         {clip, TMediaPlayer::ClipEnd::Finished}}));
+    // A clip is never a recording's marker.
+    EXPECT_TRUE(raised_.empty());
+}
+
+// Stopped, replaced by a clip or a recording, or the player opened or closed: the clip's
+// end is told once, after the call, and none of its markers after it.
+TEST_F(MediaPlayerClipNews, AClipStoppedOrReplacedEndsOnce)
+{
+    const std::vector<std::pair<const char*, std::function<void(unsigned)>>> ways{
+        {"StopClip", [this](unsigned clip) { Player().StopClip(clip); }},
+        {"another clip", [this](unsigned) { Player().PlayClip(ChordClipBytes()); }},
+        {"Play", [this](unsigned) { Player().PlayClick(); }},
+        {"Open", [this](unsigned) { Player().Open(); }},
+        {"Close", [this](unsigned) { Player().Close(); }},
+    };
+    for (const auto& [name, end] : ways) {
+        SCOPED_TRACE(name);
+        Player().FileName = "do maior.MID";
+        Player().Open();
+        ends_.clear();
+        clipMarkers_.clear();
+        rendered_ = 0.0;
+        const unsigned clip = Player().PlayClip(MarkedRecordingBytes());
+        PlayUntil([this] { return clipMarkers_.size() == 2; });
+        ASSERT_EQ(clipMarkers_.size(), 2u);
+        end(clip);
+        EXPECT_TRUE(ends_.empty()) << "told within the call that ended it";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ends_.empty(); }, 5000));
+        ASSERT_EQ(ends_.size(), 1u);
+        EXPECT_EQ(ends_[0].first, clip);
+        EXPECT_EQ(ends_[0].second, TMediaPlayer::ClipEnd::Stopped);
+        PlayUntil([] { return false; });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clipMarkers_.size(), 2u) << "a marker after the end";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !engine_->Playing(); }, 5000));
+        QCoreApplication::processEvents();
+        const auto ofClip = std::count_if(ends_.begin(), ends_.end(),
+                                          [clip](const auto& e) { return e.first == clip; });
+        EXPECT_EQ(ofClip, 1);
+        Player().Close();
+    }
+}
 
 // ---- Recordings that cannot be opened ----
 

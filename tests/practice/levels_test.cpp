@@ -59,6 +59,11 @@ std::vector<Sounding> ChordsOf(const std::vector<std::uint8_t>& bytes)
     return chords;
 }
 
+std::vector<Sounding> ChordsOf(const Sound& sound)
+{
+    return ChordsOf(sound.bytes);
+}
+
 // Voiced as the recordings voice their chords: the root between G3 and F#4, the other
 // tones close above it in order, the root doubled an octave below; each key's pitch
 // class that of the spelt tone.
@@ -177,7 +182,9 @@ TEST_F(PracticeLevels, EveryAnswerInEveryKeySoundsItsChordAfterTheCadence)
 {
     for (const KeySpelling& key : testdata::Keys) {
         for (const Level& level : Levels) {
-            const std::vector<Heard> cadence = CadenceHeard(key, level.seventhInCadence);
+            // V7 in the cadence at the level of seventh chords, the fourth.
+            const bool seventh = &level == &Levels[3];
+            const std::vector<Heard> cadence = CadenceHeard(key, seventh);
             for (const Answer& answer : level.answers) {
                 SCOPED_TRACE(std::string(key.listText) + ", " + std::string(answer.Text()));
                 const SpeltChord spelt = testsupport::AnswerChordSpelt(key, answer.Text());
@@ -188,7 +195,7 @@ TEST_F(PracticeLevels, EveryAnswerInEveryKeySoundsItsChordAfterTheCadence)
                 // I, IV, V, I a beat each (the last two), a beat of silence, then the
                 // chord held for three beats.
                 const std::vector<Sounding> sound =
-                    ChordsOf(QuestionSound(key.keyIndex, chord, level.seventhInCadence));
+                    ChordsOf(QuestionSound(key.keyIndex, chord, seventh));
                 ASSERT_EQ(sound.size(), 5u);
                 const std::uint32_t starts[] = {0, Beat, 2 * Beat, 3 * Beat, 6 * Beat};
                 for (std::size_t i = 0; i < 5; ++i)
@@ -324,13 +331,13 @@ TEST_F(PracticeLevels, TheTempoSetsTheLengthOfTheCadenceAndTheResolution)
          {std::pair{Tempo::Lento, 1.0}, {Tempo::Moderado, 0.75}, {Tempo::Rapido, 0.5}}) {
         SCOPED_TRACE(std::string(TempoOf(tempo).text));
         // The cadence's five beats, less the last release's gap.
-        EXPECT_NEAR(midi::CheckMidi(CadenceSound(key.keyIndex, false, tempo)).lengthSeconds,
+        EXPECT_NEAR(midi::CheckMidi(CadenceSound(key.keyIndex, false, tempo).bytes).lengthSeconds,
                     5 * beat, beat / 4);
-        EXPECT_NEAR(midi::CheckMidi(ChordSound(chord, resolution, tempo)).lengthSeconds, 6 * beat,
-                    beat / 4);
+        EXPECT_NEAR(midi::CheckMidi(ChordSound(chord, resolution, tempo).bytes).lengthSeconds,
+                    6 * beat, beat / 4);
         EXPECT_EQ(BeatsMilliseconds(6, tempo), static_cast<int>(6000 * beat));
     }
-    EXPECT_NEAR(midi::CheckMidi(CadenceSound(key.keyIndex)).lengthSeconds, 3.75, 0.2);
+    EXPECT_NEAR(midi::CheckMidi(CadenceSound(key.keyIndex).bytes).lengthSeconds, 3.75, 0.2);
 }
 
 TEST_F(PracticeLevels, AKeyOutsideTheTableIsRefused)

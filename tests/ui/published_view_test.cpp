@@ -7,6 +7,7 @@
 
 #include "harmony/chord_tones.h"
 #include "harmony/notes.h"
+#include "midi/midi_file.h"
 #include "ui/main_view.h"
 #include "ui/staff_painter.h"
 #include "ui/staff_view.h"
@@ -79,9 +80,16 @@ public:
         return static_cast<unsigned>(clips.size());
     }
     void StopClip(unsigned clip) override { stopped.push_back(clip); }
-    // The fake's clips are heard from the moment they are played.
-    bool ClipSounding(unsigned clip) const override { return clip == clips.size(); }
-    bool ClipFailed(unsigned) const override { return false; }
+    const ui::ClipNews& Clips() const override { return news; }
+
+    // Tells of the last clip what the player tells as the engine's position reaches each
+    // of its file's markers.
+    void SoundLastClip()
+    {
+        const auto clip = static_cast<unsigned>(clips.size());
+        for (const midi::MidiMarker& marker : midi::CheckMidi(clips.back()).markers)
+            emit news.MarkerReached(clip, QString::fromStdString(marker.text));
+    }
     void ShowAnswerChord(const QString& chordName, const QString&) override
     {
         marks.push_back(chordName);
@@ -93,6 +101,7 @@ public:
     std::vector<unsigned> stopped;
     std::vector<QString> marks;
     int switches = 0;
+    ui::ClipNews news;
 
 private:
     ui::PublishedView& shown_;
@@ -248,8 +257,11 @@ private slots:
         // The view shows the question's key but not its chord row (the first level asks
         // triads): the result says so.
         const std::string asked = AskedAnswer(&window);
-        // The answers open once the cadence has sounded and the asked chord begins.
-        QTRY_VERIFY_WITH_TIMEOUT(window.AnswerButtons.front()->isEnabled(), 20000);
+        // The answers open once the cadence has sounded and the asked chord begins, as the
+        // player says.
+        QVERIFY(!window.AnswerButtons.front()->isEnabled());
+        main.SoundLastClip();
+        QVERIFY(window.AnswerButtons.front()->isEnabled());
         window.AnswerWith(question.answer);
         QCOMPARE(main.marks.back(), QString::fromStdString(question.chord.name));
         const KeySpelling& key =
