@@ -318,11 +318,13 @@ void TExerciseStaff::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
-// Tab and Shift+Tab choose the voice while the staff has the focus; Ctrl+Tab leaves it.
+// On a staff written on, Tab and Shift+Tab choose the voice while it has the focus, and
+// Ctrl+Tab leaves it; a staff only shown lets Tab go on.
 bool TExerciseStaff::focusNextPrevChild(bool next)
 {
-    (void)next;
-    return false;
+    if (keyHandler)
+        return false;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void TExerciseStaff::changeEvent(QEvent* event)

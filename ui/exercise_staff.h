@@ -18,8 +18,8 @@
 // marked (a ring round a wrong note, a line joining the two notes of a parallel or hidden
 // fifth or octave or of a spacing, a box round the degree of a chord with a tone missing),
 // the fault chosen in the list drawn heavier. Scaled to fit the control. Keys and clicks
-// go to the handlers its window sets. Screen readers meet it as "Pauta do exercício",
-// described by the chord being written.
+// go to the handlers its window sets; with a key handler, Tab stays on the staff. Screen readers
+// meet it as "Pauta do exercício", described by the chord being written.
 class TExerciseStaff : public QWidget
 {
 public:
