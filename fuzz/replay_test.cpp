@@ -1,6 +1,8 @@
-// Replays the fuzzer's committed inputs through the MIDI reader in the ordinary test
-// build: the hand-made seeds must be read as valid files, and every input that once
-// made the reader fail must now be summarised or refused with MidiFileError.
+// Replays the fuzzers' committed inputs through the readers in the ordinary test build:
+// the hand-made seeds must be read as valid files, and every input that once made a
+// reader fail must now be read or refused with the reader's own error.
+#include "exercises/exercise_file.h"
+#include "harmony/notes.h"
 #include "midi/midi_file.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +59,42 @@ TEST(MidiFuzzReplay, RegressionsAreReadOrRefusedCleanly)
         } catch (const midi::MidiFileError&) {
         }
     }
+}
+
+std::string ReadText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(ExerciseFuzzReplay, SeedCorpusIsReadAndWrittenBackTheSame)
+{
+    harmony::FillNoteNames();
+    const auto seeds = FilesIn(TONIVEL_FUZZ_DIR "/exercise_corpus");
+    ASSERT_FALSE(seeds.empty());
+    for (const auto& seed : seeds) {
+        SCOPED_TRACE(seed.filename().string());
+        try {
+            const exercises::Work work = exercises::ReadExercise(ReadText(seed));
+            EXPECT_EQ(exercises::ReadExercise(exercises::WriteExercise(work)), work);
+        } catch (const exercises::ExerciseFileError& e) {
+            ADD_FAILURE() << "refused: " << e.what();
+        }
+    }
+    harmony::ReleaseNoteNames();
+}
+
+TEST(ExerciseFuzzReplay, RegressionsAreReadOrRefusedCleanly)
+{
+    harmony::FillNoteNames();
+    for (const auto& input : FilesIn(TONIVEL_FUZZ_DIR "/exercise_regressions")) {
+        SCOPED_TRACE(input.filename().string());
+        try {
+            (void)exercises::ReadExercise(ReadText(input));
+        } catch (const exercises::ExerciseFileError&) {
+        }
+    }
+    harmony::ReleaseNoteNames();
 }
 
 } // namespace

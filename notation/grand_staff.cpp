@@ -22,6 +22,8 @@ constexpr double StaffDistance = 11.0;
 constexpr double StaffHeight = 4.0;
 constexpr int TopLine = 8; // the staff position of a staff's top line
 constexpr double TextGap = 1.2;
+// From a written note's centre to the texts under it: half a notehead, a ring and a gap.
+constexpr double WrittenNoteClearance = 1.3;
 constexpr double BottomMargin = 0.5;
 
 // The horizontal frame: brace, the line that opens the system, clefs, signature.
@@ -96,6 +98,7 @@ struct StaffNote
     int midiKey;
     WrittenNote written;
     int staffPosition;
+    bool marked = false;
 };
 
 // A ledger line of one staff's chord, x relative to the normal notehead's left edge.
@@ -236,10 +239,9 @@ void PlaceLedgerLines(StaffChord& chord)
         span(line, line < 0);
 }
 
-// One staff's part of a chord, its notes sorted bottom up. A chord with a marked tone
+// One staff's part of a chord, its notes sorted bottom up. A chord with a marked note
 // keeps its accidentals clear of the ring.
-StaffChord MakeStaffChord(Clef clef, std::vector<StaffNote> notes, const KeySignature& signature,
-                          int markedTone)
+StaffChord MakeStaffChord(Clef clef, std::vector<StaffNote> notes, const KeySignature& signature)
 {
     StaffChord chord{clef, std::move(notes), {}, {}, {}, {}, {}, 0, 0};
     std::stable_sort(
@@ -249,7 +251,7 @@ StaffChord MakeStaffChord(Clef clef, std::vector<StaffNote> notes, const KeySign
     bool marked = false;
     for (const StaffNote& note : chord.notes) {
         positions.push_back(note.staffPosition);
-        marked = marked || note.tone == markedTone;
+        marked = marked || note.marked;
     }
     chord.accidentals = NeededAccidentals(chord.notes, signature);
     chord.displaced = DisplacedNoteheads(positions);
@@ -302,6 +304,18 @@ struct Measure
 // any other as a chord heard alone.
 Measure MakeMeasure(const ChordInput& chord, std::int32_t keyIndex, const KeySignature& signature)
 {
+    if (chord.asWritten) {
+        std::vector<StaffNote> treble, bass;
+        for (std::size_t i = 0; i < chord.written.size(); ++i) {
+            const ChordInput::WrittenTone& tone = chord.written[i];
+            const WrittenNote written = WriteNote(tone.notePosition, tone.midiKey);
+            (tone.clef == Clef::Treble ? treble : bass)
+                .push_back({static_cast<int>(i), tone.notePosition, tone.midiKey, written,
+                            StaffPosition(written, tone.clef), tone.ringed});
+        }
+        return {MakeStaffChord(Clef::Treble, std::move(treble), signature),
+                MakeStaffChord(Clef::Bass, std::move(bass), signature), TextItems(chord)};
+    }
     if (chord.positions.empty())
         throw std::invalid_argument("LayOut: a chord needs at least its root");
     std::vector<int> keys;
@@ -319,13 +333,15 @@ Measure MakeMeasure(const ChordInput& chord, std::int32_t keyIndex, const KeySig
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const WrittenNote written = WriteNote(chord.positions[i], keys[i]);
         upper.push_back({static_cast<int>(i), chord.positions[i], keys[i], written,
-                         StaffPosition(written, Clef::Treble)});
+                         StaffPosition(written, Clef::Treble),
+                         static_cast<int>(i) == chord.changedTone});
     }
     const WrittenNote bassNote = WriteNote(chord.positions.front(), bassKey);
-    const std::vector<StaffNote> bass{
-        {0, chord.positions.front(), bassKey, bassNote, StaffPosition(bassNote, Clef::Bass)}};
-    return {MakeStaffChord(Clef::Treble, std::move(upper), signature, chord.changedTone),
-            MakeStaffChord(Clef::Bass, bass, signature, chord.changedTone), TextItems(chord)};
+    const std::vector<StaffNote> bass{{0, chord.positions.front(), bassKey, bassNote,
+                                       StaffPosition(bassNote, Clef::Bass),
+                                       chord.changedTone == 0}};
+    return {MakeStaffChord(Clef::Treble, std::move(upper), signature),
+            MakeStaffChord(Clef::Bass, bass, signature), TextItems(chord)};
 }
 
 // A text cut into its words.
@@ -442,13 +458,13 @@ void AddVerticalLine(GrandStaff& staff, LineKind kind, double x, double thicknes
 
 // The notes of one staff's part at anchor (the normal notehead's left edge): noteheads,
 // accidentals, ledger lines and the ring round the marked tone.
-void AddStaffChord(GrandStaff& staff, const StaffChord& part, double anchor, int markedTone,
-                   int chordIndex, PlacedChord& placed)
+void AddStaffChord(GrandStaff& staff, const StaffChord& part, double anchor, int chordIndex,
+                   PlacedChord& placed)
 {
     const double top = part.clef == Clef::Treble ? staff.trebleTop : staff.bassTop;
     for (std::size_t i = 0; i < part.notes.size(); ++i) {
         const StaffNote& note = part.notes[i];
-        const bool marked = note.tone == markedTone;
+        const bool marked = note.marked;
         const double noteX = anchor + (part.displaced[i] ? NoteheadWidth() : 0.0);
         const double y = StaffY(top, note.staffPosition);
         const double accidentalX = anchor + part.accidentalX[i];
@@ -533,10 +549,17 @@ std::pair<double, double> AddMeasures(GrandStaff& staff, const StaffInput& input
                                       const std::vector<Measure>& measures, double x,
                                       const TextMetrics& metrics)
 {
-    std::vector<double> rowTops{StaffBottom(staff.bassTop) + TextGap};
+    // Below the bass staff, and below the lowest note written as it stands.
+    double textTop = StaffBottom(staff.bassTop) + TextGap;
+    for (std::size_t index = 0; index < measures.size(); ++index)
+        if (input.chords[index].asWritten && !measures[index].bass.notes.empty())
+            textTop = std::max(
+                textTop, StaffY(staff.bassTop, measures[index].bass.notes.front().staffPosition) +
+                             WrittenNoteClearance);
+    std::vector<double> rowTops{textTop};
     for (double height : RowHeights(staff, measures, metrics))
         rowTops.push_back(rowTops.back() + height);
-    const double textHeight = rowTops.back() - rowTops.front();
+    const double textHeight = rowTops.back() - (StaffBottom(staff.bassTop) + TextGap);
     for (std::size_t index = 0; index < measures.size(); ++index) {
         const Measure& measure = measures[index];
         const ChordInput& chord = input.chords[index];
@@ -546,7 +569,7 @@ std::pair<double, double> AddMeasures(GrandStaff& staff, const StaffInput& input
         const double anchor = centre - NoteheadWidth() / 2;
         PlacedChord placed{x, right, centre, {}, chord.current, chord.sounding};
         for (const StaffChord* part : {&measure.bass, &measure.treble})
-            AddStaffChord(staff, *part, anchor, chord.changedTone, chordIndex, placed);
+            AddStaffChord(staff, *part, anchor, chordIndex, placed);
         AddTexts(staff, measure.items, centre, rowTops, chordIndex, metrics);
         staff.chords.push_back(std::move(placed));
         const bool last = index + 1 == measures.size();

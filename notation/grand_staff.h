@@ -45,6 +45,21 @@ struct ChordInput
     bool answer = false;       // marked as the practice's answer, not as sounding
     bool sectionStart = false; // a double bar line before it
     int fieldColumn = -1;      // the chord grid column of a chord of the field, or -1
+
+    // With asWritten, the chord is written as given in written, not voiced by the program:
+    // each note on its staff, at the key it sounds, spelt by its NoteNames position, and
+    // ringed where asked (positions and changedTone are then unused; a chord may have no
+    // note). A note's tone in the layout is its index in written. The texts keep below the
+    // lowest of these notes.
+    struct WrittenTone
+    {
+        int notePosition;
+        int midiKey;
+        Clef clef;
+        bool ringed = false;
+    };
+    bool asWritten = false;
+    std::vector<WrittenTone> written = {};
 };
 
 struct StaffInput

@@ -38,6 +38,8 @@ QT_QPA_PLATFORM=offscreen taskset -c "$((LAST_CORE > 0 ? LAST_CORE - 1 : 0)),$LA
     ./tonivel_bench dropouts 4 60 20
 echo
 QT_QPA_PLATFORM=offscreen ./tonivel_practice_bench
+echo
+./tonivel_bench_exercises
 
 echo
 echo "The staff window and the handout (medians of fresh processes for the first show):"

@@ -34,6 +34,8 @@ TEST_PACKAGES=(
     clang-format
     poppler-utils
     cups-daemon cups-client
+    # The notation editor that imports the exercises' MusicXML in a slow test.
+    musescore3
 )
 # To format the sources.
 FORMAT_PACKAGES=(clang-format)

@@ -123,6 +123,17 @@ void TForm1::MakeToolButtons()
         QStringLiteral("Abre a tonalidade na pauta, com a folha para exportar ou imprimir "
                        "(Ctrl+P)"));
     StaffButton->setAutoDefault(false);
+
+    // Beside the staff's button, under it, in the slot's right half.
+    ExercisesButton = new QPushButton(QStringLiteral("4 vozes"), this);
+    ExercisesButton->setGeometry(893, 128, 73, 25);
+    ExercisesButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    ExercisesButton->setToolTip(QStringLiteral("Exercícios a quatro vozes (Ctrl+E)"));
+    ExercisesButton->setAccessibleName(QStringLiteral("Exercícios a quatro vozes"));
+    ExercisesButton->setAccessibleDescription(
+        QStringLiteral("Abre os exercícios de harmonia a quatro vozes, que o programa corrige "
+                       "(Ctrl+E)"));
+    ExercisesButton->setAutoDefault(false);
 }
 
 // The chord grid, the key list, Play, the transformations, the small grid, the
@@ -139,6 +150,7 @@ void TForm1::SetTabOrder()
     setTabOrder(previous, StringGrid2);
     setTabOrder(StringGrid2, PracticeButton);
     setTabOrder(PracticeButton, StaffButton);
+    setTabOrder(StaffButton, ExercisesButton);
     StringGrid1->setFocus();
 }
 

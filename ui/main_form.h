@@ -49,6 +49,8 @@ public:
     QPushButton* PracticeButton;
     // Opens the staff window (Ctrl+P).
     QPushButton* StaffButton;
+    // Opens the four-part writing exercises (Ctrl+E).
+    QPushButton* ExercisesButton;
 
     // Event handlers.
     void FormCreate();

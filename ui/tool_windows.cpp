@@ -1,6 +1,7 @@
 #include "ui/tool_windows.h"
 
 #include "controls/application.h"
+#include "ui/exercise_window.h"
 #include "ui/main_form.h"
 #include "ui/practice_window.h"
 #include "ui/staff_window.h"
@@ -14,10 +15,13 @@ ToolWindows::ToolWindows(TForm1& main) : QObject(&main), main_(main)
             [this] { Application->Dispatch([this] { OpenPractice(); }); });
     connect(main.StaffButton, &QPushButton::clicked, this,
             [this] { Application->Dispatch([this] { OpenStaff(); }); });
+    connect(main.ExercisesButton, &QPushButton::clicked, this,
+            [this] { Application->Dispatch([this] { OpenExercises(); }); });
     connect(&main, &TForm1::Closing, this, &ToolWindows::CloseAll);
     // The tool windows work with the main window's view and requests: they go before
     // any of the main window does.
     connect(&main, &TForm1::Ending, this, [this] {
+        exercises_.reset();
         practice_.reset();
         staff_.reset();
     });
@@ -83,8 +87,22 @@ void ToolWindows::OpenStaff()
     staff_->activateWindow();
 }
 
+// Placed as the others are, clear of the main window's grids.
+void ToolWindows::OpenExercises()
+{
+    if (!exercises_) {
+        exercises_ = std::make_unique<ExerciseWindow>(main_.Shown(), main_);
+        PlaceToolWindow(*exercises_, main_, GridsArea(), ChordGridArea(), nullptr, std::nullopt);
+    }
+    exercises_->show();
+    exercises_->raise();
+    exercises_->activateWindow();
+}
+
 void ToolWindows::CloseAll()
 {
+    if (exercises_)
+        exercises_->close();
     if (practice_)
         practice_->close();
     if (staff_)

@@ -8,6 +8,7 @@
 class TForm1;
 class PracticeWindow;
 class StaffWindow;
+class ExerciseWindow;
 
 namespace ui {
 
@@ -28,10 +29,12 @@ public:
 
     void OpenPractice();
     void OpenStaff();
+    void OpenExercises();
 
     // Null until the window's button has first opened it.
     PracticeWindow* Practice() const { return practice_.get(); }
     StaffWindow* Staff() const { return staff_.get(); }
+    ExerciseWindow* Exercises() const { return exercises_.get(); }
 
 private:
     void CloseAll();
@@ -42,6 +45,7 @@ private:
     TForm1& main_;
     std::unique_ptr<PracticeWindow> practice_;
     std::unique_ptr<StaffWindow> staff_;
+    std::unique_ptr<ExerciseWindow> exercises_;
 };
 
 // Makes the program's main window, Form1, kept by Application, with its tool windows.

@@ -160,6 +160,8 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form_->StaffButton);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form_->ExercisesButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form_->StringGrid1);
         QCOMPARE(HeaderShown(), DiatonicHeader);
         QCOMPARE(form_->RadioGroup1->ItemIndex(), -1);
